@@ -7,6 +7,7 @@
 #include "FOLMac_Edtr_Geometry.h"
 #include "FOLMac_Edtr_ImageView.h"
 #include "FOLMac_Edtr_Toolbar.h"
+#include "FOLMac_Edtr_WindowManager.h"
 #include "FOLMac_PCConfigObj.h"
 #include "FOLuBitmapButton.h"
 
@@ -16,6 +17,7 @@
 #include "FOLThreadPool.h"
 #include "FOLXAtom.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QComboBox>
 #include <QDBusConnection>
@@ -34,6 +36,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QScreen>
+#include <QSet>
 #include <QSettings>
 #include <QTimer>
 #include <QTabWidget>
@@ -84,8 +87,16 @@ void placeAgainWhenFramed(QWidget* w)
     if (w->size() != w->property("retintorSize").toSize())
         return;
     const QSize extra = w->frameGeometry().size() - w->geometry().size();
-    if (extra != w->property("retintorDecorations").toSize())
-        placeFrame(w, frame.toRect());
+    const QSize placedWith = w->property("retintorDecorations").toSize();
+    if (extra == placedWith)
+        return;
+    // Moved since by more than the decorations or the screen's edge account for: the user's
+    // place stays.
+    const QPoint off = w->frameGeometry().topLeft() - frame.toRect().topLeft();
+    const QSize grown = extra - placedWith;
+    if (std::abs(off.x()) > std::abs(grown.width()) + 1 || std::abs(off.y()) > std::abs(grown.height()) + 1)
+        return;
+    placeFrame(w, frame.toRect());
 }
 
 // The background window, which tells when the window manager changes its state: a maximise
@@ -104,6 +115,21 @@ protected:
 
 private:
     std::function<void()> m_stateChanged;
+};
+
+// Tells when the window manager changed its stacking, for whatever reason.
+class StackingWatch : public QAbstractNativeEventFilter {
+public:
+    explicit StackingWatch(std::function<void()> changed) : m_changed(std::move(changed)) {}
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType == "xcb_generic_event_t" && FOLMac_Edtr_WindowManager::isStackingChange(message))
+            m_changed();
+        return false;
+    }
+
+private:
+    std::function<void()> m_changed;
 };
 
 FOLuBitmapButton* navButton(const char* strip, const char* tip, QWidget* parent)
@@ -207,14 +233,12 @@ void FOLMac_Edtr_Controller::bringEditorForward()
 {
     if (!m_bkGnd)
         return;
+    // Show desktop put every window aside without minimising any: they come back.
+    if (FOLMac_Edtr_WindowManager::isShowingDesktop())
+        FOLMac_Edtr_WindowManager::stopShowingDesktop();
     // In their stacking order: the background, the photos, the toolbar over all.
     restoreBackground();
     m_bkGnd->raise();
-    // While another program is active, a window manager may keep a plain raise under that
-    // program's windows (openbox left the background under the album designer's on a later
-    // hand-over); an activation it carries out, so the background is activated on its way
-    // up, and the photo after it.
-    m_bkGnd->activateWindow();
     FOLMac_Edtr_Document* current = m_documents.empty() ? nullptr : currentDocument();
     QWidget* photo = current ? current->windowController() : nullptr;
     if (photo && photo->isMinimized())
@@ -223,8 +247,20 @@ void FOLMac_Edtr_Controller::bringEditorForward()
     showToolbar();
     if (m_toolbar)
         m_toolbar->raise();
-    if (photo && photo->isVisible())
-        photo->activateWindow();
+    // The user asked for the editor in another program: the window manager, which saw the
+    // user work there last, would keep the keys with it.
+    activateNow(photo && photo->isVisible() ? photo : m_bkGnd.get());
+}
+
+void FOLMac_Edtr_Controller::activateNow(QWidget* window)
+{
+    // One request, at once: the window system's own waits until a new window is mapped and
+    // would then take the keys back from wherever the user went meanwhile (another program,
+    // the menus).
+    if (FOLXConnection())
+        FOLMac_Edtr_WindowManager::activateForUser(window);
+    else
+        window->activateWindow();
 }
 
 void FOLMac_Edtr_Controller::raisePhotos()
@@ -259,28 +295,106 @@ void FOLMac_Edtr_Controller::showToolbar()
 {
     if (!m_toolbar)
         return;
-    const bool takenAway = m_toolbarMapped && m_toolbar->windowHandle() && !m_toolbar->windowHandle()->isExposed();
-    if (!(m_toolbar->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
-        && m_toolbar->isVisible() && !takenAway)
-        return;
-    if (takenAway) {
-        // Already shown again and not yet mapped by the window manager: hiding it once more
-        // would withdraw it again while the window manager takes it back, and leave it off
-        // the screen; the map is only asked for again.
-        if (m_toolbarAskedBack) {
-            if (xcb_connection_t* c = FOLXConnection(); c && m_toolbar->windowHandle()) {
-                xcb_map_window(c, static_cast<xcb_window_t>(m_toolbar->windowHandle()->winId()));
-                xcb_flush(c);
-            }
-            return;
+    using FOLMac_Edtr_WindowManager::Held;
+    QWidget* bar = m_toolbar.get();
+    // What the window manager did with it, in its own word: the window system's account keeps
+    // only what the program asked for.
+    const Held held = m_toolbarMapped ? FOLMac_Edtr_WindowManager::heldAs(bar) : Held::Normal;
+    // Shown anew and not yet taken by the window manager: withdrawn once more, it could be let
+    // go of again while the window manager takes it, and stay off the screen. The map is asked
+    // for again instead, until the window manager holds the toolbar in some state.
+    if (held != Held::NotHeld)
+        m_toolbarAskedBack = false;
+    if (held == Held::NotHeld && m_toolbarAskedBack && bar->isVisible()) {
+        if (xcb_connection_t* c = FOLXConnection(); c && bar->windowHandle()) {
+            xcb_map_window(c, static_cast<xcb_window_t>(bar->windowHandle()->winId()));
+            xcb_flush(c);
         }
-        m_toolbarAskedBack = true;
-        m_toolbar->hide();
+        return;
     }
-    showNormally(m_toolbar.get());
+    // Held in its normal state and still put aside: while the desktop is shown, the window
+    // manager is asked to stop; otherwise (openbox keeps the toolbar aside when a window
+    // brought forward ends show desktop) it is shown anew, as one let go of.
+    bool showAnew = held == Held::NotHeld;
+    if (held == Held::Normal && m_toolbarMapped && bar->isVisible() && !FOLMac_Edtr_WindowManager::isViewable(bar)) {
+        if (FOLMac_Edtr_WindowManager::isShowingDesktop())
+            FOLMac_Edtr_WindowManager::stopShowingDesktop();
+        else
+            showAnew = true;
+    }
+    const bool given = bar->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (!given && bar->isVisible() && !showAnew && held == Held::Normal)
+        return;
+    // Let go of by the window manager (another program unmapped it): shown anew, which the
+    // window manager takes as a new window.
+    if (showAnew && bar->isVisible()) {
+        bar->hide();
+        m_toolbarAskedBack = true;
+    }
+    showNormally(bar);
+    // Minimised by the window manager while the window system still says otherwise: a map asks
+    // it back.
+    if (held == Held::Iconic)
+        if (xcb_connection_t* c = FOLXConnection(); c && bar->windowHandle()) {
+            xcb_map_window(c, static_cast<xcb_window_t>(bar->windowHandle()->winId()));
+            xcb_flush(c);
+        }
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        placeFrame(m_toolbar.get(), FOLMac_Edtr_Geometry::toolbarFrame(screen->availableGeometry(), toolbarFrameHeight()));
-    m_toolbar->raise();
+        placeFrame(bar, FOLMac_Edtr_Geometry::toolbarFrame(screen->availableGeometry(), toolbarFrameHeight()));
+    bar->raise();
+}
+
+void FOLMac_Edtr_Controller::keepWindowsTogether()
+{
+    m_stackingCheckQueued = false;
+    // A waiting dialog stays above the windows it belongs to.
+    if (!m_bkGnd || m_quitting || QApplication::activeModalWidget())
+        return;
+    const QList<xcb_window_t> order = FOLMac_Edtr_WindowManager::stackingOrder();
+    if (order.isEmpty() || order == m_restackedFrom)
+        return;
+    auto at = [&](const QWidget* w) -> qsizetype {
+        if (!w || !w->isVisible() || w->isMinimized())
+            return -1;
+        return order.indexOf(FOLMac_Edtr_WindowManager::windowId(w));
+    };
+    const qsizetype background = at(m_bkGnd.get());
+    const qsizetype toolbar = at(m_toolbar.get());
+    QList<qsizetype> photos;
+    for (const auto& d : m_documents)
+        if (const qsizetype i = at(d->windowController()); i >= 0)
+            photos << i;
+    QList<qsizetype> editor = photos;
+    for (qsizetype i : {background, toolbar})
+        if (i >= 0)
+            editor << i;
+    if (editor.size() < 2)
+        return;
+    QSet<xcb_window_t> own;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            own << FOLMac_Edtr_WindowManager::windowId(w);
+    const auto [lowest, highest] = std::minmax_element(editor.begin(), editor.end());
+    bool between = false;
+    for (qsizetype i = *lowest + 1; i < *highest && !between; ++i)
+        between = !own.contains(order[i]);
+    const bool photoUnder = background >= 0 && std::any_of(photos.begin(), photos.end(), [&](qsizetype i) { return i < background; });
+    // Raised alone, the toolbar would go above another program's window lying over the photos.
+    bool coveredByOther = false;
+    for (qsizetype i = *highest + 1; i < order.size() && !coveredByOther; ++i)
+        coveredByOther = !own.contains(order[i]) && !FOLMac_Edtr_WindowManager::isInOtherLayer(order[i]);
+    const bool toolbarUnder = toolbar >= 0 && *highest != toolbar && !coveredByOther;
+    if (!between && !photoUnder && !toolbarUnder) {
+        m_restackedFrom.clear();
+        return;
+    }
+    m_restackedFrom = order;
+    if (between)
+        m_bkGnd->raise();
+    if (between || photoUnder)
+        raisePhotos();
+    if (m_toolbar && toolbar >= 0)
+        m_toolbar->raise();
 }
 
 bool FOLMac_Edtr_Controller::start(bool checkScreen)
@@ -307,18 +421,29 @@ bool FOLMac_Edtr_Controller::start(bool checkScreen)
     m_toolbar->show();
     if (QWindow* handle = m_toolbar->windowHandle())
         handle->installEventFilter(this);
+    m_stackingWatch = std::make_unique<StackingWatch>([this] {
+        if (m_stackingCheckQueued)
+            return;
+        m_stackingCheckQueued = true;
+        QMetaObject::invokeMethod(this, [this] { keepWindowsTogether(); }, Qt::QueuedConnection);
+    });
+    qApp->installNativeEventFilter(m_stackingWatch.get());
+    // Queued: the window the user brought forward is the active one by then.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
             return;
         // Whatever the window manager minimised comes back with the program, the photo at work
-        // too.
+        // too, unless the user brought another photo forward: that one is at work now, and the
+        // minimised one shown again would take the keys from it.
         restoreBackground();
-        if (!m_documents.empty())
+        const auto* active = qobject_cast<FOLMac_Edtr_DrawWindowCtrller*>(QApplication::activeWindow());
+        const bool anotherPhoto = active && !active->isMinimized() && active->document() != currentDocument();
+        if (!m_documents.empty() && !anotherPhoto)
             if (QWidget* photo = currentDocument()->windowController(); photo->isMinimized())
                 showNormally(photo);
         showToolbar();
         takeHandOver();
-    });
+    }, Qt::QueuedConnection);
     // A screen of another size, or a panel that takes or gives back a part of it, lays the
     // windows out again.
     auto follow = [this](QScreen* screen) {
@@ -430,6 +555,20 @@ void FOLMac_Edtr_Controller::buildBackgroundWindow()
     help->addAction(FOLMac_Edtr_Alert::text("ID_MENU_EDIT_RTNTORHELP"), this, [this] { onShowHelp(); });
     help->addAction(FOLMac_Edtr_Alert::text("About"), this, [this] { onAbout(); });
 
+    // A menu closed, the keys go back to the photo at work: its arrows step through the photos,
+    // and would otherwise reach the pages' controls (the preset pop-up among them). Asked as the
+    // program's own request: the window manager refuses it where the user has meanwhile gone
+    // to another program.
+    for (QAction* title : m_menuBar->actions())
+        connect(title->menu(), &QMenu::aboutToHide, this, [this] {
+            QMetaObject::invokeMethod(this, [this] {
+                FOLMac_Edtr_Document* d = m_documents.empty() ? nullptr : currentDocument();
+                QWidget* photo = d ? d->windowController() : nullptr;
+                if (photo && photo->isVisible() && !photo->isMinimized() && !QApplication::activeModalWidget()
+                    && !QApplication::activePopupWidget() && QApplication::activeWindow() != photo)
+                    photo->activateWindow();
+            }, Qt::QueuedConnection);
+        });
     auto* layout = new QVBoxLayout(m_bkGnd.get());
     layout->setMenuBar(m_menuBar);
     auto* column = new QWidget;
@@ -618,9 +757,12 @@ bool FOLMac_Edtr_Controller::eventFilter(QObject* watched, QEvent* event)
         }
     }
     // A maximised toolbar would cover the screen from above everything, and a maximised
-    // background would put its menu bar under the toolbar: both go back at once.
+    // background would put its menu bar under the toolbar: both go back at once. The toolbar
+    // offers no minimise: minimised all the same (a window manager that shows one window alone
+    // minimises the others), it comes back too.
     if (event->type() == QEvent::WindowStateChange) {
-        if (m_toolbar && watched == m_toolbar.get() && (m_toolbar->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        if (m_toolbar && watched == m_toolbar.get()
+            && (m_toolbar->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
             QMetaObject::invokeMethod(this, [this] { showToolbar(); }, Qt::QueuedConnection);
         if (m_bkGnd && watched == m_bkGnd.get() && (m_bkGnd->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
             QMetaObject::invokeMethod(this, [this] { restoreBackground(); }, Qt::QueuedConnection);
@@ -639,7 +781,6 @@ bool FOLMac_Edtr_Controller::eventFilter(QObject* watched, QEvent* event)
     if (m_toolbar && watched == m_toolbar->windowHandle() && event->type() == QEvent::Expose
         && m_toolbar->windowHandle()->isExposed()) {
         m_toolbarMapped = true;
-        m_toolbarAskedBack = false;
         // A toolbar framed without a title bar is not moved by the window manager: its frame is
         // known once it shows.
         if (toolbarFrameHeight() != m_arrangedToolbarHeight)
@@ -794,7 +935,7 @@ void FOLMac_Edtr_Controller::bringForward(FOLMac_Edtr_Document* document)
     window->raise();
     if (m_toolbar)
         m_toolbar->raise();
-    window->activateWindow();
+    activateNow(window);
     documentBecameMain(document);
 }
 
@@ -1369,6 +1510,16 @@ void FOLMac_Edtr_Controller::reArrangeWindows()
 }
 
 void FOLMac_Edtr_Controller::placeWindowFrame(QWidget* window, const QRect& frame) { placeFrame(window, frame); }
+
+void FOLMac_Edtr_Controller::windowDecorationsChanged(QWidget* window)
+{
+    // A move or resize the window manager made may have been told before the decorations it
+    // came with, and then looked like no framing at all.
+    QMetaObject::invokeMethod(this, [window = QPointer<QWidget>(window)] {
+        if (window)
+            placeAgainWhenFramed(window);
+    }, Qt::QueuedConnection);
+}
 
 Qt::Orientations FOLMac_Edtr_Controller::maximisedDirections(const QWidget* window)
 {

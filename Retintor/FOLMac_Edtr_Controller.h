@@ -21,6 +21,7 @@ class FOLuBitmapButton;
 class QComboBox;
 class QMenuBar;
 class QRect;
+class QAbstractNativeEventFilter;
 class QAction;
 class QTabWidget;
 class QWidget;
@@ -103,6 +104,8 @@ public:
     void documentSaved(const QString& original, const QString& written);
     void documentWillClose(FOLMac_Edtr_Document* document);
     void documentBecameMain(FOLMac_Edtr_Document* document);
+    // The photo's window in front and at work, with the menus, the pages and the toolbar.
+    void bringForward(FOLMac_Edtr_Document* document);
     void storePreference(const QString& key, const QString& value);
     QString preference(const QString& key) const;
     bool hasPreferences() const;
@@ -145,6 +148,9 @@ public:
     static bool isWindowStateNotify(const QByteArray& eventType, const void* message);
     // Places a window so that its frame, title bar included, fills `frame`.
     void placeWindowFrame(QWidget* window, const QRect& frame);
+    // The window manager told a window's decorations anew (_NET_FRAME_EXTENTS): a window the
+    // program placed takes its frame again with them.
+    void windowDecorationsChanged(QWidget* window);
     // Where a zoomed (maximised) photo window lies.
     QRect zoomedPhotoFrame() const;
     // The whole editor to the front, as a hand-over or a second start asks: the background
@@ -194,17 +200,23 @@ protected:
 
 private:
     void buildBackgroundWindow();
+    // Gives the window the keys, asking the window manager itself on X11.
+    void activateNow(QWidget* window);
     // The photo windows shown above the background window, the current one on top.
     void raisePhotos();
-    // The toolbar shown again, in its place, when the window manager minimised, maximised
-    // or hid it.
+    // The toolbar shown again, in its place, when the window manager minimised, maximised,
+    // hid or let go of it, or the user closed it.
     void showToolbar();
+    // Whatever put one of the editor's windows in front (the window manager's activation of
+    // a photo, a click on a title bar, the program's own raise) brings the others with it:
+    // the background directly under the photos, the toolbar above them, no other program's
+    // window between them.
+    void keepWindowsTogether();
     // The background window shown again as it was laid out when the window manager
     // minimised or maximised it (in one direction or both).
     void restoreBackground();
     void setPresetWorking(bool working);
     void setNavigationEnabled(bool enable);
-    void bringForward(FOLMac_Edtr_Document* document);
     void showListedPhoto(QString path);  // a copy: opening may change the list
     void showNeighbour(int step);
     void releaseDocument(FOLMac_Edtr_Document* document);
@@ -245,8 +257,13 @@ private:
     bool m_quitting = false;
     int m_arrangedToolbarHeight = -1;
     bool m_toolbarMapped = false;
-    // The toolbar taken off the screen was shown again, and the window manager has yet to map it.
+    // The toolbar was shown anew, and the window manager has yet to take it.
     bool m_toolbarAskedBack = false;
+    // Watches the window manager's stacking: the editor's windows are kept together.
+    std::unique_ptr<QAbstractNativeEventFilter> m_stackingWatch;
+    bool m_stackingCheckQueued = false;
+    // The stacking last put right: the window manager left it so, it is not asked again.
+    QList<quint32> m_restackedFrom;
     quint64 m_lastPressRaised = 0;
     struct PresetRun;
     void finishPreset(const std::shared_ptr<PresetRun>& run);

@@ -241,6 +241,9 @@ bool FOLMac_Edtr_Document::canCloseDocument()
 {
     if (!m_edited)
         return true;
+    // The question names this photo: it is in front while asked, wherever it was (minimised,
+    // behind the others), and the question stands over it.
+    m_controller->bringForward(this);
     const int answer = FOLMac_Edtr_Alert::ask(m_window ? m_window->window() : nullptr,
                                               FOLMac_Edtr_Alert::text("CloseDoc", m_path),
                                               {"FileSave", "Don't Save", "Cancel"});

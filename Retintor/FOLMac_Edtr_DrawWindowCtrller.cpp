@@ -10,11 +10,13 @@
 
 #include "CxImage.h"
 #include "FOLQImageBridge.h"
+#include "FOLXAtom.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSplitter>
@@ -121,6 +123,10 @@ FOLMac_Edtr_DrawWindowCtrller::FOLMac_Edtr_DrawWindowCtrller(FOLMac_Edtr_Documen
     m_fileName = new QLabel(QFileInfo(document->fileName()).fileName());
     top->addWidget(m_fileName);
 
+    // The arrows, Home and End step through the photos from wherever in the window the keys
+    // are: the scroll areas would take the arrows to scroll.
+    m_beforeArea->installEventFilter(this);
+    m_afterArea->installEventFilter(this);
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(side(m_beforeArea, true));
     splitter->addWidget(side(m_afterArea, false));
@@ -348,6 +354,18 @@ void FOLMac_Edtr_DrawWindowCtrller::keyPressEvent(QKeyEvent* event)
     }
 }
 
+bool FOLMac_Edtr_DrawWindowCtrller::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Left || key == Qt::Key_Right) {
+            keyPressEvent(static_cast<QKeyEvent*>(event));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void FOLMac_Edtr_DrawWindowCtrller::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
@@ -365,6 +383,8 @@ bool FOLMac_Edtr_DrawWindowCtrller::nativeEvent(const QByteArray& eventType, voi
     // A maximise in one direction changes only the window manager's state property.
     if (FOLMac_Edtr_Controller::isWindowStateNotify(eventType, message))
         QMetaObject::invokeMethod(this, [this] { windowShouldZoom(); }, Qt::QueuedConnection);
+    if (eventType == "xcb_generic_event_t" && FOLXIsPropertyChange(FOLXConnection(), message, "_NET_FRAME_EXTENTS"))
+        m_controller->windowDecorationsChanged(this);
     return QWidget::nativeEvent(eventType, message, result);
 }
 

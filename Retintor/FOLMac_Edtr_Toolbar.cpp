@@ -10,8 +10,8 @@
 #include "FOLXAtom.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -61,9 +61,9 @@ FOLMac_Edtr_DrawWindowCtrller* currentWindow(FOLMac_Edtr_Controller* c)
 } // namespace
 
 FOLMac_Edtr_ToolbarController::FOLMac_Edtr_ToolbarController(FOLMac_Edtr_Controller* controller)
-    // No close button: the toolbar holds the zoom, the navigation and the Cancel of a running
-    // preset, and no menu brings a closed one back.
-    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    // Above the editor's own windows only (the controller keeps it there), never over another
+    // program's. Closed by its frame, it is put away until the editor next comes forward.
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_controller(controller)
 {
     setWindowTitle(QStringLiteral("Retintor"));
@@ -106,6 +106,7 @@ FOLMac_Edtr_ToolbarController::FOLMac_Edtr_ToolbarController(FOLMac_Edtr_Control
     layout->addWidget(m_progress);
     m_cancel = new QPushButton(FOLMac_Edtr_Alert::text("Cancel"));
     m_cancel->setVisible(false);
+    m_cancel->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_cancel);
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_controller->cancelPreset(); });
 
@@ -124,6 +125,8 @@ FOLuBitmapButton* FOLMac_Edtr_ToolbarController::add(const char* strip, const ch
     b->setObjectName(QString::fromLatin1(strip));
     b->setToolTip(FOLMac_Edtr_Alert::text(QString::fromLatin1(tip)));
     b->setFixedSize(b->sizeHint());
+    // The keys stay with the toolbar itself, which takes the photo window's.
+    b->setFocusPolicy(Qt::NoFocus);
     connect(b, &QAbstractButton::clicked, this, [this, action] { action(m_controller); });
     layout()->addWidget(b);
     return b;
@@ -152,8 +155,15 @@ void FOLMac_Edtr_ToolbarController::setBusy(bool busy)
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void FOLMac_Edtr_ToolbarController::closeEvent(QCloseEvent* event)
+void FOLMac_Edtr_ToolbarController::keyPressEvent(QKeyEvent* event)
 {
-    // The window manager's Close (its menu, Alt+F4) leaves the toolbar where it is.
-    event->ignore();
+    // A click on the toolbar gives it the keys: Home, End and the arrows step through the
+    // photos as in the photo window.
+    switch (event->key()) {
+    case Qt::Key_Home: m_controller->onFirst(); break;
+    case Qt::Key_End: m_controller->onLast(); break;
+    case Qt::Key_Left: m_controller->onPrevious(); break;
+    case Qt::Key_Right: m_controller->onNext(); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
 }

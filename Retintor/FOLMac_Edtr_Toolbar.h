@@ -30,7 +30,7 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     FOLuBitmapButton* add(const char* strip, const char* tip, void (*action)(FOLMac_Edtr_Controller*));

@@ -202,6 +202,12 @@ bool enhancementEditorRunning(const std::filesystem::path& appFolder)
     return probeHook() ? probeHook()() : busEditorRunning(appFolder);
 }
 
+void raiseRunningEnhancementEditor(const std::filesystem::path& appFolder)
+{
+    if (enhancementEditorRunning(appFolder))
+        QDBusConnection::sessionBus().send(editorCall(appFolder, "raise"));
+}
+
 bool processRunning(qint64 pid)
 {
     if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)

@@ -75,5 +75,8 @@ bool enhancementEditorRunning(const std::filesystem::path& appFolder);
 // Whether the process runs (one that ended and waits to be collected does not).
 bool processRunning(qint64 pid);
 bool openInRunningEnhancementEditor(const std::filesystem::path& appFolder, const QString& photo, Taken taken = {});
+// Asks a running Deduzizivuz to bring its windows forward, over windows the album designer has
+// just brought up; nothing when it does not run.
+void raiseRunningEnhancementEditor(const std::filesystem::path& appFolder);
 
 } // namespace FOLEditorHandOver

@@ -250,6 +250,8 @@ void FOLController::onSwitchToFOLFromEditor()
 {
     if (m_windows)
         m_windows->bringGalleryForward();
+    // The other editor, still at work with what may be unsaved, stays in front of the gallery.
+    FOLEditorHandOver::raiseRunningEnhancementEditor(m_applicationFolder);
     if (FOLGalleryRole* gallery = galleryRole())
         gallery->refreshSelectedItems();
 }

@@ -18,6 +18,7 @@
 #include "TECustomSlider.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,6 +38,7 @@
 #include <QPushButton>
 
 #include <atomic>
+#include <optional>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -229,6 +231,12 @@ bool underPointer(QWidget* w, QPoint local)
         || run("xwininfo", {"-tree", "-id", QString::number(under)}).contains(QString("0x%1 ").arg(XDesktop::xid(w), 0, 16));
 }
 
+// A menu title of the background window's bar opened with the pointer, a point of a window's
+// title bar and a click there (below).
+QString openWithPointer(QMenuBar* bar, QAction* title);
+QPoint titleBarPoint(const QWidget* w, int fromRight);
+void clickAt(QPoint at, int clicks = 1, int mouseButton = 1);
+
 // Hands photos over as the album designer does: one path a line in "EdtrTempfile".
 void handOver(const QString& app, const QStringList& photos)
 {
@@ -379,28 +387,19 @@ TEST(DesktopStacking, ThreePhotosCloseAllTileAndCascadeLeaveEverythingReachable)
     // One zoom: the after side's own buttons go on from where the keys left it.
     EXPECT_NEAR(last->rightZoom(), last->graphicView()->getZoomRatio(), 1e-4);
 
-    // The window manager's Close on the toolbar (Alt+F4 while it is active): it stays, with its
-    // zoom and the Cancel of a running preset.
+    // The close button of the toolbar's frame puts it away, and Window > Tile brings it back,
+    // with its zoom and the Cancel of a running preset.
     {
         QWidget* toolbar = controller.toolbar();
-        struct CloseCounter : QObject {
-            int closes = 0;
-            bool eventFilter(QObject*, QEvent* e) override
-            {
-                closes += e->type() == QEvent::Close;
-                return false;
-            }
-        } counter;
-        toolbar->installEventFilter(&counter);
         const quint64 id = XDesktop::xid(toolbar);
-        run("xdotool", {"windowactivate", "--sync", QString::number(id)});
-        ASSERT_TRUE(waitFor([&] { return XDesktop::activeWindow() == id; }, XDesktop::kPatience)) << "the toolbar never became active";
-        run("xdotool", {"key", "alt+F4"});
-        ASSERT_TRUE(waitFor([&] { return counter.closes > 0; }, XDesktop::kPatience)) << "no close reached the toolbar";
+        clickAt(titleBarPoint(toolbar, static_cast<int>(FrameButton::Close)));
+        ASSERT_TRUE(waitFor([&] { return !toolbar->isVisible() && !stacking().contains(id); }, XDesktop::kPatience))
+            << "the frame's close button left the toolbar";
         settle();
-        EXPECT_TRUE(toolbar->isVisible()) << "the toolbar was closed, and nothing brings it back";
-        EXPECT_TRUE(stacking().contains(id)) << "the toolbar is gone from the desktop";
-        toolbar->removeEventFilter(&counter);
+        ASSERT_EQ(openWithPointer(bar, window).toStdString(), "");
+        click(window->menu(), window->menu()->actionGeometry(menuItem(window, "Tile")).center());
+        EXPECT_TRUE(waitFor([&] { return toolbar->isVisible() && stacking().contains(XDesktop::xid(toolbar)); }, XDesktop::kPatience))
+            << "Window > Tile left the toolbar away";
     }
     FOLMac_Edtr_Alert::setAnswerer(nullptr);
     FOLStringTable::resetShared();
@@ -411,7 +410,7 @@ QPoint titleBarPoint(const QWidget* w, int fromRight)
     return XDesktop::titleBarPoint(w->frameGeometry(), w->geometry().top(), fromRight);
 }
 
-void clickAt(QPoint at, int clicks = 1, int mouseButton = 1)
+void clickAt(QPoint at, int clicks, int mouseButton)
 {
     run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat",
                     QString::number(clicks), "--delay", "80", QString::number(mouseButton)});
@@ -553,6 +552,9 @@ TEST(DesktopStacking, HandOversMinimiseAndMaximiseLeaveEveryWindowReachable)
         EXPECT_EQ(why.toStdString(), "");
         if (why.isEmpty())
             closeMenu(window);
+        // The menu closed, the photo has the keys again, above the background.
+        EXPECT_TRUE(waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(photo) && XDesktop::isAbove(photo, background); },
+                            XDesktop::kPatience)) << "the keys stay with the menus";
     }
 
     // "_" on the photo window: only that photo goes.
@@ -616,12 +618,20 @@ TEST(DesktopStacking, HandOversMinimiseAndMaximiseLeaveEveryWindowReachable)
                 pressFrameButton(photo, FrameButton::Maximise, r == "button" ? 1 : r == "button's middle click" ? 2 : 3);
         };
         maximise();
-        EXPECT_TRUE(waitFor([&] { return near(photo->frameGeometry(), zoomed) && !(photo->windowState() & Qt::WindowMaximized); },
-                            XDesktop::kPatience))
+        // Placed once the window manager has told the decorations of the restored window: its
+        // title bar then clears the toolbar.
+        EXPECT_TRUE(waitFor([&] {
+            return near(photo->frameGeometry(), zoomed) && !(photo->windowState() & Qt::WindowMaximized)
+                && photo->frameGeometry().top() > toolbar->frameGeometry().bottom();
+        }, XDesktop::kPatience))
             << "zoomed to " << frameText(photo->frameGeometry()).toStdString() << ", not " << frameText(zoomed).toStdString();
         settle();
         screenshot(QString("desktop-zoomed-%1.png").arg(QString(road).replace(' ', '-')));
-        EXPECT_GT(photo->frameGeometry().top(), toolbar->frameGeometry().bottom()) << "the title bar lies under the toolbar";
+        EXPECT_GT(photo->frameGeometry().top(), toolbar->frameGeometry().bottom())
+            << "the title bar lies under the toolbar: photo " << frameText(photo->frameGeometry()).toStdString() << " ("
+            << frameText(photo->geometry()).toStdString() << "), toolbar " << frameText(toolbar->frameGeometry()).toStdString()
+            << " (" << frameText(toolbar->geometry()).toStdString() << "), toolbar frame height " << controller.toolbarFrameHeight()
+            << ", zoomed " << frameText(zoomed).toStdString();
         EXPECT_TRUE(underPointer(photo, photo->mapFromGlobal(titleBarPoint(photo, photo->frameGeometry().width() / 2))))
             << "the zoomed photo's title bar is covered";
         for (QAction* title : {file, window}) {
@@ -834,6 +844,9 @@ TEST(DesktopStacking, UnderATaskBarHandOversAndAMinimisedPhotoLeaveTheMenusReach
         EXPECT_EQ(why.toStdString(), "");
         if (why.isEmpty())
             closeMenu(window);
+        // The menu closed, the photo has the keys again, above the background.
+        EXPECT_TRUE(waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(photo) && XDesktop::isAbove(photo, background); },
+                            XDesktop::kPatience)) << "the keys stay with the menus";
     }
 
     FOLMac_Edtr_DrawWindowCtrller* photo = controller.currentDocument()->windowController();
@@ -1086,6 +1099,301 @@ TEST(DesktopStacking, AClickBesideAWaitingDialogLeavesItAboveThePhotos)
         << "the photo stays under the background after the dialog";
     settle();
     QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-dialog-answered.png");
+    FOLStringTable::resetShared();
+}
+
+
+// Whether the editor stands whole in front of the other program: the background with its menus
+// and pages above the other program's window, every photo on the screen directly above the
+// background, and the toolbar above them all. Empty when it does; otherwise what is wrong.
+QString editorWholeInFront(const FOLMac_Edtr_Controller& controller, quint64 other)
+{
+    const QList<quint64> ids = stacking();
+    const qsizetype bk = ids.indexOf(XDesktop::xid(controller.backgroundWindow()));
+    const qsizetype bar = ids.indexOf(XDesktop::xid(controller.toolbar()));
+    if (bk < 0 || bar < 0)
+        return "the background or the toolbar is not on the desktop";
+    if (ids.indexOf(other) > bk)
+        return "the other program's window lies above the menus and pages";
+    for (const auto& d : controller.documents()) {
+        const QWidget* w = d->windowController();
+        if (!w->isVisible() || w->isMinimized())
+            continue;
+        const qsizetype at = ids.indexOf(XDesktop::xid(w));
+        if (at < bk)
+            return "the photo " + w->windowTitle() + " lies under the background";
+        if (at > bar)
+            return "the photo " + w->windowTitle() + " lies above the toolbar";
+    }
+    return QString();
+}
+
+// The window manager's stacking, bottom to top, by the windows' titles.
+QString stackingText()
+{
+    QStringList names;
+    for (quint64 id : stacking())
+        names << run("xprop", {"-id", QString::number(id), "WM_NAME"}).section('=', 1).trimmed();
+    return names.join(" < ");
+}
+
+// A task bar of known layout (the window manager's own entries, 200 points each from the left
+// of the screen's bottom strip), written where tint2 looks first.
+void writeTaskBarConfig(const QString& configHome)
+{
+    QDir().mkpath(configHome + "/tint2");
+    QFile rc(configHome + "/tint2/tint2rc");
+    ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
+    rc.write("panel_items = T\npanel_size = 100% 30\npanel_margin = 0 0\npanel_padding = 0 0 0\n"
+             "panel_position = bottom center horizontal\npanel_layer = top\nstrut_policy = follow_size\n"
+             "taskbar_mode = single_desktop\ntaskbar_padding = 0 0 0\ntaskbar_name = 0\n"
+             "taskbar_sort_order = none\ntask_align = left\ntask_text = 1\ntask_icon = 0\n"
+             "task_maximum_size = 200 30\ntask_padding = 2 2 0\ntask_tooltip = 0\n"
+             "mouse_left = toggle_iconify\n");
+}
+
+// Where the task bar written above shows the window's entry: its entries follow the window
+// manager's list of windows, passing over the ones a task bar leaves out.
+std::optional<QPoint> taskBarEntry(quint64 window)
+{
+    const QString list = run("xprop", {"-root", "_NET_CLIENT_LIST"});
+    int entry = 0;
+    for (const QString& part : list.mid(list.indexOf('#') + 1).split(',', Qt::SkipEmptyParts)) {
+        const quint64 id = part.trimmed().toULongLong(nullptr, 16);
+        const QString type = run("xprop", {"-id", QString::number(id), "_NET_WM_WINDOW_TYPE"});
+        if (type.contains("DOCK") || type.contains("TOOLBAR") || type.contains("DESKTOP") || type.contains("SPLASH"))
+            continue;
+        if (id == window) {
+            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            return QPoint(entry * 200 + 100, screen.bottom() - 15);
+        }
+        ++entry;
+    }
+    return std::nullopt;
+}
+
+// With the album designer in front, every road a desktop gives to a photo window that is open
+// but not the one at work brings the whole editor forward: a pager's (or a task bar's)
+// activation, Alt+Tab, a click on its task bar entry, a hand-over of it, a second start from a
+// shell naming it; and a click on the background's title bar leaves the photos above it. Each
+// time the File menu answers the pointer. While the album designer is in front, the toolbar lies
+// under it with the rest of the editor.
+TEST(DesktopStacking, EveryRoadToAPhotoBringsTheWholeEditorForward)
+{
+    Desktop desktop;
+    if (const QString why = startOnDesktop(desktop); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (QStandardPaths::findExecutable("xmessage").isEmpty())
+        GTEST_SKIP() << "xmessage missing";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
+    const QString app = installApplicationFolder(dir);
+    FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
+    std::optional<XDesktop::TaskBar> taskBar;
+    if (XDesktop::TaskBar::missing().isEmpty()) {
+        writeTaskBarConfig(dir.path() + "/config");
+        taskBar.emplace();
+        ASSERT_TRUE(taskBar->ready()) << "the task bar took no strip of the screen";
+    }
+    QStringList photos;
+    for (int i = 0; i < 2; ++i) {
+        photos << dir.path() + QString("/road%1.png").arg(i + 1);
+        QImage image(480, 320, QImage::Format_RGB888);
+        image.fill(QColor(80 + 80 * i, 120, 160));
+        ASSERT_TRUE(image.save(photos.back()));
+    }
+
+    OtherProgram designer;
+    ASSERT_NE(designer.id(), 0u) << "the album designer's stand-in did not come up";
+    FOLMac_Edtr_Controller controller;
+    const bool onTheBus = controller.takeInstance();
+    ASSERT_TRUE(onTheBus);
+    ASSERT_TRUE(controller.start(true));
+    QWidget* background = controller.backgroundWindow();
+    QWidget* toolbar = controller.toolbar();
+    auto* bar = background->findChild<QMenuBar*>();
+    QAction* file = menuTitle(background, "ID_MENU_EDIT_FILE");
+    ASSERT_TRUE(bar && file);
+    handOver(app, photos);
+    controller.activate({});
+    for (const QString& photo : photos)
+        ASSERT_TRUE(controller.openFile(photo));
+    ASSERT_EQ(controller.documents().size(), 2u);
+    for (const auto& d : controller.documents())
+        ASSERT_TRUE(waitFor([&] { return stacking().contains(XDesktop::xid(d->windowController())); }, XDesktop::kPatience));
+    settle();
+
+    // The editor has taken the keys it asked for before the user goes elsewhere.
+    ASSERT_TRUE(waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(controller.currentDocument()->windowController()); },
+                        XDesktop::kPatience));
+    settle();
+
+    // The photo window that is open and not at work.
+    auto notCurrent = [&]() -> FOLMac_Edtr_DrawWindowCtrller* {
+        for (const auto& d : controller.documents())
+            if (d.get() != controller.currentDocument())
+                return d->windowController();
+        return nullptr;
+    };
+    const struct {
+        const char* road;
+        bool designerInFront;
+    } roads[] = {{"a pager's activation", true}, {"Alt+Tab", true}, {"a task bar entry", true},
+                 {"a hand-over of an open photo", true}, {"a second start naming an open photo", true},
+                 {"a click on the background's title bar", false}};
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        const std::string road = r.road;
+        if (road == "a task bar entry" && !taskBar)
+            continue;
+        FOLMac_Edtr_DrawWindowCtrller* target = notCurrent();
+        ASSERT_NE(target, nullptr);
+        if (road == "Alt+Tab") {
+            // Alt+Tab goes back to the window the user worked in before: the photo.
+            run("xdotool", {"windowactivate", QString::number(XDesktop::xid(target))});
+            ASSERT_TRUE(waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(target); }, XDesktop::kPatience));
+            settle();
+        }
+        if (r.designerInFront) {
+            ASSERT_TRUE(designer.toFront()) << "the album designer did not come to the front";
+            ASSERT_TRUE(waitFor([&] { return otherAbove(designer.id(), background); }, XDesktop::kPatience));
+            settle();
+            EXPECT_TRUE(otherAbove(designer.id(), toolbar)) << "the toolbar covers the album designer: "
+                                                            << stackingText().toStdString();
+        }
+        if (road == "a pager's activation") {
+            run("xdotool", {"windowactivate", QString::number(XDesktop::xid(target))});
+        } else if (road == "Alt+Tab") {
+            run("xdotool", {"key", "alt+Tab"});
+        } else if (road == "a task bar entry") {
+            const std::optional<QPoint> entry = taskBarEntry(XDesktop::xid(target));
+            ASSERT_TRUE(entry.has_value()) << "the photo has no task bar entry";
+            clickAt(*entry);
+        } else if (road == "a hand-over of an open photo") {
+            handOver(app, {target->document()->fileName()});
+            controller.activate({});
+        } else if (road == "a second start naming an open photo") {
+            FOLMac_Edtr_Controller second;
+            EXPECT_FALSE(second.takeInstance({target->document()->fileName()})) << "the second start did not hand over";
+        } else {
+            ASSERT_TRUE(waitFor([&] { return editorWholeInFront(controller, designer.id()).isEmpty(); }, XDesktop::kPatience));
+            const QRect frame = background->frameGeometry();
+            clickAt(XDesktop::titleBarPoint(frame, background->geometry().top(), frame.width() - 100));
+        }
+        EXPECT_TRUE(waitFor([&] { return target->isVisible() && XDesktop::isAbove(target, background); }, XDesktop::kPatience))
+            << "the photo did not come up";
+        QString why;
+        EXPECT_TRUE(waitFor([&] { return (why = editorWholeInFront(controller, designer.id())).isEmpty(); }, XDesktop::kPatience))
+            << why.toStdString();
+        settle();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QString("desktop-road-%1.png").arg(QString(r.road).replace(' ', '-').remove('\'').remove('+')));
+        why = openWithPointer(bar, file);
+        EXPECT_EQ(why.toStdString(), "");
+        if (why.isEmpty())
+            closeMenu(file);
+        // The menu closed, the keys go back to the photo at work before the user goes elsewhere.
+        EXPECT_TRUE(waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(controller.currentDocument()->windowController()); },
+                            XDesktop::kPatience)) << "the keys stay with the menus";
+    }
+
+    // A click on the toolbar's zoom leaves the keys with the photo: the right arrow steps on.
+    FOLMac_Edtr_DrawWindowCtrller* at = controller.currentDocument()->windowController();
+    ASSERT_EQ(XDesktop::clickUncovered(at).toStdString(), "");
+    FOLuBitmapButton* zoomIn = controller.toolbar()->button("ZoomIn");
+    ASSERT_NE(zoomIn, nullptr);
+    const float zoom = at->graphicView()->getZoomRatio();
+    XDesktop::clickAndSettle(zoomIn, zoomIn->rect().center());
+    ASSERT_TRUE(waitFor([&] { return at->graphicView()->getZoomRatio() > zoom; }, XDesktop::kPatience)) << "the zoom did not act";
+    run("xdotool", {"key", "Right"});
+    EXPECT_TRUE(waitFor([&] { return controller.currentDocument()->windowController() != at; }, XDesktop::kPatience))
+        << "the right arrow after a click on the toolbar did not step to the next photo";
+    // So does the File menu opened with the pointer and closed with Escape, and no preset runs.
+    at = controller.currentDocument()->windowController();
+    settle();
+    ASSERT_EQ(openWithPointer(bar, file).toStdString(), "");
+    closeMenu(file);
+    ASSERT_TRUE(waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(at); }, XDesktop::kPatience))
+        << "the keys stay with the menus";
+    settle();
+    run("xdotool", {"key", "Right"});
+    EXPECT_TRUE(waitFor([&] { return controller.currentDocument()->windowController() != at; }, XDesktop::kPatience))
+        << "the right arrow after the File menu did not step to the next photo";
+    EXPECT_EQ(controller.configSelection()->currentIndex(), 0) << "the arrow chose a preset";
+    FOLMac_Edtr_Alert::setAnswerer(nullptr);
+    FOLStringTable::resetShared();
+}
+
+// Whether the server shows the window: mapped, in a mapped frame.
+bool viewable(const QWidget* w)
+{
+    return run("xwininfo", {"-id", QString::number(XDesktop::xid(w))}).contains("IsViewable");
+}
+
+// Show desktop (Super+D) puts every window aside; the next hand-over, and the next photo brought
+// forward by a pager, bring the toolbar back in sight at the top of the screen with the menus,
+// each time, not only the first.
+TEST(DesktopStacking, TheToolbarComesBackAfterShowDesktopEveryTime)
+{
+    Desktop desktop;
+    if (const QString why = startOnDesktop(desktop); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
+    const QString app = installApplicationFolder(dir);
+    const QString photo = writePhoto(dir);
+    ASSERT_FALSE(photo.isEmpty());
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(true));
+    ASSERT_TRUE(controller.openFile(photo));
+    QWidget* background = controller.backgroundWindow();
+    QWidget* toolbar = controller.toolbar();
+    QWidget* window = controller.currentDocument()->windowController();
+    auto* bar = background->findChild<QMenuBar*>();
+    QAction* file = menuTitle(background, "ID_MENU_EDIT_FILE");
+    ASSERT_TRUE(bar && file);
+    ASSERT_TRUE(waitFor([&] { return viewable(toolbar) && viewable(window) && XDesktop::isAbove(window, background); },
+                        XDesktop::kPatience));
+    settle();
+
+    for (int round = 1; round <= 2; ++round)
+        for (const char* road : {"a hand-over", "a pager's activation of the photo"}) {
+            SCOPED_TRACE(std::string(road) + ", round " + std::to_string(round));
+            run("xdotool", {"key", "super+d"});
+            ASSERT_TRUE(waitFor([&] { return !viewable(toolbar) && !viewable(background); }, XDesktop::kPatience))
+                << "show desktop left the editor's windows";
+            settle();
+            if (std::string(road) == "a hand-over") {
+                handOver(app, {photo});
+                controller.activate({});
+            } else {
+                run("xdotool", {"windowactivate", QString::number(XDesktop::xid(window))});
+            }
+            const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+            EXPECT_TRUE(waitFor([&] {
+                const QPoint middle = toolbar->frameGeometry().center();
+                return viewable(toolbar) && toolbar->frameGeometry().top() <= area.top() + 2
+                    && XDesktop::liesWithin(XDesktop::xid(toolbar), XDesktop::topLevelUnder(middle));
+            }, XDesktop::kPatience)) << "the toolbar is not in sight: viewable " << viewable(toolbar) << ", at "
+                                     << frameText(toolbar->frameGeometry()).toStdString() << ", "
+                                     << run("xprop", {"-id", QString::number(XDesktop::xid(toolbar)), "WM_STATE", "_NET_WM_STATE"})
+                                            .simplified().toStdString()
+                                     << run("xprop", {"-root", "_NET_SHOWING_DESKTOP"}).simplified().toStdString();
+            EXPECT_TRUE(waitFor([&] { return viewable(window) && XDesktop::isAbove(window, background); }, XDesktop::kPatience))
+                << "the photo did not come back above the background";
+            settle();
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QString("desktop-after-show-desktop-%1-%2.png").arg(round).arg(QString(road).replace(' ', '-').remove('\'')));
+            const QString why = openWithPointer(bar, file);
+            EXPECT_EQ(why.toStdString(), "");
+            if (why.isEmpty())
+                closeMenu(file);
+            // The menu closed, the keys go back to the photo before the desktop is shown again.
+            EXPECT_TRUE(waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(window); }, XDesktop::kPatience))
+                << "the keys stay with the menus";
+        }
     FOLStringTable::resetShared();
 }
 

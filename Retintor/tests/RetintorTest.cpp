@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QSet>
+#include <QSettings>
 #include <QPointer>
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -226,6 +227,19 @@ void writePhoto(const QString& path, int w, int h)
     ASSERT_TRUE(image.save(path));
 }
 
+// Runs `step` in the application's event loop, which a Quit ends: exec()'s result, 7 when
+// nothing ended the loop within five seconds. A Quit outside a running loop would leave the
+// application ending every loop started after it, an alert's among them, in later tests too.
+int runInEventLoop(const std::function<void()>& step)
+{
+    QTimer::singleShot(0, step);
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    giveUp.start(5000);
+    return QCoreApplication::exec();
+}
+
 // A 1600 × 1200 photo in a 700 × 500 window, its after side at actual size.
 void showLargePhotoAtActualSize(FOLMac_Edtr_Controller& controller, FOLMac_Edtr_DrawWindowCtrller*& window,
                                 QScrollArea*& scroll)
@@ -251,6 +265,9 @@ protected:
         TestApplication();
         ASSERT_TRUE(dir.isValid());
         qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
+        // Qt reads the configuration folder once a process: each test's preferences (the
+        // Open Recent list among them) are its own only when it is told.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path() + "/config");
         app = dir.path() + "/app";
         QDir().mkpath(app + "/Temp");
         FOLSetApplicationFolder(app.toStdString());
@@ -1001,9 +1018,7 @@ TEST_F(RetintorProgram, QuitAsksOnceAndEnds)
     QFile::remove(app + "/EditorfileList");
     alerts.clear();
     answer = 1; // Don't Save
-    QTimer::singleShot(0, &controller, [&] { controller.onQuit(); });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); }); // only if Quit did not end it
-    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(runInEventLoop([&] { controller.onQuit(); }), 0);
     EXPECT_EQ(alerts.size(), 1);
     EXPECT_TRUE(QFile::exists(app + "/EditorfileList"));
     EXPECT_TRUE(launched.isEmpty());
@@ -1108,7 +1123,7 @@ TEST_F(RetintorProgram, EveryTextComesFromTheStringTable)
         controller.onShowHelp(); // no help document: a critical alert
         EXPECT_FALSE(informs.back());
         controller.currentDocument()->windowController()->onAutoLevels();
-        controller.onQuit();
+        EXPECT_EQ(runInEventLoop([&] { controller.onQuit(); }), 0);
     }
     FOLMac_Edtr_Alert::setKeyObserver(nullptr);
     FOLMac_Edtr_Alert::setIconAnswerer(nullptr);
@@ -1505,6 +1520,49 @@ TEST_F(RetintorProgram, CloseAllStopsAtACancelAndKeepsTheOtherPhotosSafe)
     EXPECT_EQ(alerts.size(), 2);
     EXPECT_TRUE(controller.documents().empty());
     EXPECT_TRUE(controller.fileList().isEmpty());
+}
+
+// Close All and Quit ask about each changed photo with that photo in front, one the user had
+// minimised too: the question never names a photo the user cannot see.
+TEST_F(RetintorProgram, EveryPhotoAskedAboutOnClosingIsShownFirst)
+{
+    QStringList photos;
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        photos << photoOf(name, 40, 30);
+    for (const char* command : {"ID_MENU_EDIT_CLOSEALL", "ID_MENU_EDIT_QITRTN"}) {
+        SCOPED_TRACE(command);
+        FOLMac_Edtr_Controller controller;
+        ASSERT_TRUE(controller.start(false));
+        for (const QString& p : photos)
+            ASSERT_TRUE(controller.openFile(p));
+        ASSERT_EQ(controller.documents().size(), 3u);
+        for (int i : {0, 2})
+            controller.documents()[i]->windowController()->onAutoLevels();
+        controller.documents()[0]->windowController()->showMinimized();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(controller.documents()[0]->windowController()->isMinimized());
+
+        QStringList asked, unseen;
+        FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
+            for (const auto& d : controller.documents())
+                if (text == FOLMac_Edtr_Alert::text("CloseDoc", d->fileName())) {
+                    const QWidget* w = d->windowController();
+                    asked << QFileInfo(d->fileName()).fileName();
+                    if (!w->isVisible() || w->isMinimized() || controller.currentDocument() != d.get())
+                        unseen << QFileInfo(d->fileName()).fileName();
+                }
+            return 1; // Don't Save
+        });
+        QAction* action = menuAction(controller, command);
+        ASSERT_NE(action, nullptr);
+        if (std::string(command) == "ID_MENU_EDIT_QITRTN")
+            EXPECT_EQ(runInEventLoop([action] { action->trigger(); }), 0);
+        else
+            action->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(asked, (QStringList{"a.png", "c.png"}));
+        EXPECT_TRUE(unseen.isEmpty()) << "asked about photos not in front: " << unseen.join(", ").toStdString();
+    }
 }
 
 // A reset the user confirms wins over a preset still running: File > Reset, the Auto page's

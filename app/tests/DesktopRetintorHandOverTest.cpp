@@ -22,6 +22,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
@@ -196,6 +197,9 @@ TEST_P(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenus
     if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
         GTEST_SKIP() << "xwininfo missing";
     FOLInstallProgramWindows();
+    // No OpenGL from the X server: the driver it would load keeps a block the leak checker
+    // reports at the end. Nothing here draws with it.
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
     AppTestSupport::FoliantoSession session(
         {AppTestSupport::pageWindowsOf<FOLDrawWindowController>(), FOLInstallProgramPanels, 1280, 1024, 0, "xcb"});
     ASSERT_TRUE(session.ready());
@@ -227,6 +231,7 @@ TEST_P(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenus
 
         quint64 background = 0;
         QString name;
+        QStringList handed;
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE("hand-over " + std::to_string(i + 1));
             // Back in the album designer, then the photo in the gallery. (The editor's windows
@@ -253,6 +258,7 @@ TEST_P(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenus
             ASSERT_TRUE(clickOn(grid, grid->cellFrame(i).center()));
             ASSERT_TRUE(waitFor([&] { return gallery->getSelectedFiles().size() == 1; }, kPatience)) << "the click chose no photo";
             const QString photo = gallery->getSelectedFiles().front();
+            handed << photo;
             // Its menu's Open with Editor, with the pointer.
             ASSERT_TRUE(pointer(moveTo(grid->mapToGlobal(grid->cellFrame(i).center())) + QStringList{"sleep", "0.1", "click", "3"}));
             QAction* open = nullptr;
@@ -306,6 +312,41 @@ TEST_P(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenus
             << "minimising a photo took the menus and the pages away";
         EXPECT_EQ(openEditorMenu(background, "ID_MENU_EDIT_FILE", variant + QStringLiteral("file-menu-after-minimise")).toStdString(), "")
             << "after \"_\" on a photo window";
+
+        // With the album designer in front, a photo open in the editor but not at work brought
+        // forward as a task bar or a pager does, and then named by a second start from a shell:
+        // each time the editor's menus come with it, above the album designer, and File answers
+        // the pointer.
+        for (const char* road : {"a pager's activation", "a second start from a shell"}) {
+            SCOPED_TRACE(road);
+            run(QStringLiteral("xdotool"), {"windowactivate", QString::number(xid(page))});
+            ASSERT_TRUE(waitFor([&] {
+                const QList<quint64> ids = stacking();
+                return activeWindow() == xid(page) && ids.indexOf(xid(page)) > ids.indexOf(background);
+            }, kPatience)) << "the album designer did not come to the front";
+            settle();
+            const QString photo = handed.value(std::string(road) == "a second start from a shell" ? 1 : 0);
+            const QString title = QFileInfo(photo).fileName();
+            if (std::string(road) == "a second start from a shell") {
+                ASSERT_TRUE(QProcess::startDetached(QString::fromStdString((session.app() / "Retintor").string()), {photo}));
+            } else {
+                quint64 window = 0;
+                for (quint64 id : editorWindows())
+                    if (id != background && property(id, "WM_NAME").contains(title))
+                        window = id;
+                ASSERT_NE(window, 0u) << "no window of the editor shows " << title.toStdString();
+                run(QStringLiteral("xdotool"), {"windowactivate", QString::number(window)});
+            }
+            ASSERT_TRUE(waitFor([&] {
+                const quint64 active = activeWindow();
+                return editorWindows().contains(active) && property(active, "WM_NAME").contains(title);
+            }, kPatience)) << "the editor did not bring " << title.toStdString() << " forward";
+            QString why;
+            EXPECT_TRUE(waitFor([&] { return (why = designerWindowAbove(background)).isEmpty(); }, kPatience)) << why.toStdString();
+            settle();
+            screenshot(variant + QStringLiteral("%1").arg(QString(road).replace(' ', '-').remove('\'')));
+            EXPECT_EQ(openEditorMenu(background, "ID_MENU_EDIT_FILE", variant + QStringLiteral("file-menu-%1").arg(QString(road).replace(' ', '-').remove('\''))).toStdString(), "");
+        }
 
         // Back in the album designer, "_" on its page window.
         const auto pageAboveEditor = [&] {

@@ -10,11 +10,15 @@
 #include "FOLDistributedNotificationCenter.h"
 #include "FOLDocument.h"
 #include "FOLEditorHandOver.h"
+#include "FOLInstanceBusName.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLStringTable.h"
 #include "FOLWindowRoles.h"
 #include "support/TestEventLoop.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QSaveFile>
@@ -23,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -60,6 +65,25 @@ void useOwnSessionBus()
     static AppTestSupport::PrivateBus bus;
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
 }
+
+// A running Deduzizivuz on the bus, as far as its coming forward goes: it notes when it was
+// asked to, and how often the album designer had come forward by then.
+class RaisedEditor : public QDBusVirtualObject {
+public:
+    explicit RaisedEditor(const NotingWindows& windows) : m_windows(windows) {}
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
+    {
+        if (message.interface() != QStringLiteral("org.folianto.Deduzizivuz") || message.member() != QStringLiteral("raise"))
+            return false;
+        raisedAfter.push_back(m_windows.forward);
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+    std::vector<int> raisedAfter;
+
+private:
+    const NotingWindows& m_windows;
+};
 
 class EditorReturnTest : public ::testing::Test {
 protected:
@@ -313,6 +337,34 @@ TEST_F(EditorReturnTest, TheEditorsAndTheViewerBringTheGalleryForwardAndRefreshI
     EXPECT_EQ(gallery.reloaded, 1);
     EXPECT_GT(gallery.counted, 0);
     EXPECT_EQ(windows.pageForward, 1);
+    m_controller->setWindows(nullptr);
+}
+
+TEST_F(EditorReturnTest, TheRunningEnhancementEditorStaysInFrontWhenTheOtherEditorQuits)
+{
+    NotingWindows windows;
+    m_controller->setWindows(&windows);
+    RaisedEditor editor(windows);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString name = FOLInstanceBusName(QString::fromStdString(m_app.string()), QStringLiteral("Deduzizivuz"));
+    ASSERT_TRUE(bus.registerService(name));
+    ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/Deduzizivuz"), &editor));
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running ? "Deduzizivuz runs" : "Deduzizivuz does not run");
+        FOLEditorHandOver::setEnhancementEditorHooks([running] { return running; }, {});
+        windows.forward = 0;
+        editor.raisedAfter.clear();
+        ASSERT_NO_FATAL_FAILURE(posted("SwitchToFOLFromEditor"));
+        // The editor's call comes back through the bus.
+        QDeadlineTimer deadline(running ? 10000 : 500);
+        while (editor.raisedAfter.empty() && !deadline.hasExpired())
+            FOLTestEventLoop::turn();
+        EXPECT_EQ(windows.forward, 1) << "the album designer did not come forward";
+        // Asked once the album designer came forward, so it lies over it.
+        EXPECT_EQ(editor.raisedAfter, running ? std::vector<int>{1} : std::vector<int>{});
+    }
+    bus.unregisterObject(QStringLiteral("/Deduzizivuz"));
+    bus.unregisterService(name);
     m_controller->setWindows(nullptr);
 }
 

@@ -1,0 +1,144 @@
+#include "FOLMac_Edtr_WindowManager.h"
+
+#include "FOLXAtom.h"
+
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdlib>
+#include <memory>
+
+namespace FOLMac_Edtr_WindowManager {
+
+namespace {
+struct Free {
+    void operator()(void* p) const { std::free(p); }
+};
+using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, Free>;
+
+xcb_window_t rootOf(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+PropertyReply property(xcb_connection_t* c, xcb_window_t window, const char* name, xcb_atom_t type, uint32_t longs)
+{
+    return PropertyReply(xcb_get_property_reply(c, xcb_get_property(c, 0, window, FOLXAtom(c, name), type, 0, longs), nullptr));
+}
+
+void sendToRoot(xcb_connection_t* c, xcb_window_t window, const char* type, const uint32_t (&data)[5])
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = FOLXAtom(c, type);
+    for (int i = 0; i < 5; ++i)
+        event.data.data32[i] = data[i];
+    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+}
+} // namespace
+
+QList<xcb_window_t> stackingOrder()
+{
+    QList<xcb_window_t> ids;
+    xcb_connection_t* c = FOLXConnection();
+    if (!c)
+        return ids;
+    const PropertyReply reply = property(c, rootOf(c), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW, 4096);
+    if (!reply || reply->format != 32)
+        return ids;
+    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    const int n = xcb_get_property_value_length(reply.get()) / 4;
+    for (int i = 0; i < n; ++i)
+        ids << windows[i];
+    return ids;
+}
+
+xcb_window_t windowId(const QWidget* w)
+{
+    return w && w->windowHandle() ? static_cast<xcb_window_t>(w->windowHandle()->winId()) : 0;
+}
+
+Held heldAs(const QWidget* w)
+{
+    xcb_connection_t* c = FOLXConnection();
+    const xcb_window_t id = windowId(w);
+    if (!c || !id)
+        return Held::NotHeld;
+    const xcb_atom_t type = FOLXAtom(c, "WM_STATE");
+    const PropertyReply reply = property(c, id, "WM_STATE", type, 2);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return Held::NotHeld;
+    switch (*static_cast<const uint32_t*>(xcb_get_property_value(reply.get()))) {
+    case 1: return Held::Normal;
+    case 3: return Held::Iconic;
+    default: return Held::NotHeld;
+    }
+}
+
+bool isViewable(const QWidget* w)
+{
+    xcb_connection_t* c = FOLXConnection();
+    const xcb_window_t id = windowId(w);
+    if (!c || !id)
+        return false;
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, Free> reply(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+bool isShowingDesktop()
+{
+    xcb_connection_t* c = FOLXConnection();
+    if (!c)
+        return false;
+    const PropertyReply reply = property(c, rootOf(c), "_NET_SHOWING_DESKTOP", XCB_ATOM_CARDINAL, 1);
+    return reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4
+        && *static_cast<const uint32_t*>(xcb_get_property_value(reply.get())) != 0;
+}
+
+void stopShowingDesktop()
+{
+    if (xcb_connection_t* c = FOLXConnection())
+        sendToRoot(c, rootOf(c), "_NET_SHOWING_DESKTOP", {0, 0, 0, 0, 0});
+}
+
+void activateForUser(const QWidget* w)
+{
+    xcb_connection_t* c = FOLXConnection();
+    const xcb_window_t id = windowId(w);
+    if (!c || !id)
+        return;
+    // Source 2: a request that stands for the user's direct action.
+    sendToRoot(c, id, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0});
+}
+
+bool isInOtherLayer(xcb_window_t window)
+{
+    xcb_connection_t* c = FOLXConnection();
+    if (!c || !window)
+        return false;
+    for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW", "_NET_WM_STATE_FULLSCREEN"})
+        if (FOLXWindowHasState(c, window, state))
+            return true;
+    const PropertyReply reply = property(c, window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM, 16);
+    if (!reply || reply->format != 32)
+        return false;
+    const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int n = xcb_get_property_value_length(reply.get()) / 4;
+    for (int i = 0; i < n; ++i)
+        for (const char* type : {"_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_NOTIFICATION"})
+            if (types[i] == FOLXAtom(c, type))
+                return true;
+    return false;
+}
+
+bool isStackingChange(const void* event)
+{
+    xcb_connection_t* c = FOLXConnection();
+    if (!FOLXIsPropertyChange(c, event, "_NET_CLIENT_LIST_STACKING"))
+        return false;
+    return static_cast<const xcb_property_notify_event_t*>(event)->window == rootOf(c);
+}
+
+} // namespace FOLMac_Edtr_WindowManager

@@ -1,0 +1,43 @@
+#pragma once
+// What the editor asks of an X window manager, and what it reads of the window manager's word,
+// beyond what Qt asks and reads for it.
+#include <QList>
+
+#include <xcb/xcb.h>
+
+class QWidget;
+
+namespace FOLMac_Edtr_WindowManager {
+
+// The managed windows from the bottom of the stack to the top, as the window manager keeps
+// them (its _NET_CLIENT_LIST_STACKING); empty off X11.
+QList<xcb_window_t> stackingOrder();
+
+// The window's X id as the server knows it now (0 while it has none).
+xcb_window_t windowId(const QWidget* w);
+
+// How the window manager holds the window (its ICCCM WM_STATE).
+enum class Held { NotHeld, Normal, Iconic };
+Held heldAs(const QWidget* w);
+
+// Whether the server shows the window (it and every window around it are mapped).
+bool isViewable(const QWidget* w);
+
+// Whether the window manager is showing the desktop (every window put aside, none minimised).
+bool isShowingDesktop();
+// Asks the window manager to stop showing the desktop: the windows it put aside come back.
+void stopShowingDesktop();
+
+// Asks the window manager to activate the window as the user's own request (as a task bar or
+// a pager asks): the editor comes forward at the user's word given to another program (the
+// album designer's hand-over, a start from a shell), which the window manager cannot see.
+void activateForUser(const QWidget* w);
+
+// Whether the window manager keeps the window in a layer of its own above or below the
+// ordinary windows (a panel, the desktop, a window kept above the others).
+bool isInOtherLayer(xcb_window_t window);
+
+// Whether an X event is a change of the window manager's stacking list.
+bool isStackingChange(const void* event);
+
+} // namespace FOLMac_Edtr_WindowManager
