@@ -460,8 +460,9 @@ void FOLTemplateController::pageOpened(FOLDocument& page)
 
 void FOLTemplateController::albumClosed()
 {
-    // Without a page the page commands have nothing to work on, in either window.
-    for (int tag : {kBackground, kImport, kFlip, kAddToFav, kBlank}) {
+    // Without a page the page commands have nothing to work on, in either window. A blank
+    // page still offers to start a new album.
+    for (int tag : {kBackground, kImport, kFlip, kAddToFav}) {
         for (FOLuBitmapButton* b : {button(tag), m_big->button(tag)}) {
             b->setState(0);
             b->setEnabled(false);
@@ -517,8 +518,9 @@ void FOLTemplateController::initializeDialog()
         qWarning().noquote() << "Folianto:" << error;
     m_nMode = FOLTemplateFolders::Templates;
     fillFolderData();
-    // Both windows: the page commands wait for a page.
-    for (int tag : {kAddToFav, kImport, kBackground, kFlip, kReplace, kBlank}) {
+    // Both windows: the page commands wait for a page; a blank page without an album offers
+    // to start one.
+    for (int tag : {kAddToFav, kImport, kBackground, kFlip, kReplace}) {
         button(tag)->setEnabled(false);
         m_big->button(tag)->setEnabled(false);
     }

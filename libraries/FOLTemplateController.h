@@ -151,6 +151,9 @@ public:
     QWidget* otlBigTemplateWin() const;
     FOLuBitmapButton* button(int tag) const { return m_buttons.count(tag) ? m_buttons.at(tag) : nullptr; }
     void enableControls(bool enable);
+    // Mirror the page's composition follows a page: lit when it has objects or a gradient or
+    // texture background to mirror, grey without a page.
+    void enableFlipForPage(FOLDocument* page);
 
     // FOLTemplatePanelRole
     void setFlipTemplatesEnabled(bool enabled) override;
@@ -195,7 +198,6 @@ private:
     // The chosen template, the list's selection and the append and replace buttons reset.
     void resetChoice();
     void setAppendReplaceEnabled(bool enabled);
-    void enableFlipForPage(FOLDocument* page);
     void saveCurrent();
     bool shiftHeld() const;
     bool controlHeld() const;

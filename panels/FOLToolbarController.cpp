@@ -282,12 +282,17 @@ void FOLToolbarController::refreshFromCommands()
 {
     if (!m_validator)
         return;
-    for (int i = 0; i < ButtonCount; ++i)
-        if (*kButtons[i].selector && i != Cut && i != Copy && i != Paste)
-            m_buttons[i]->setEnabled(m_validator(kButtons[i].selector));
+    const FOLPanelPage page = FOLPanelPage::current();
+    for (int i = 0; i < ButtonCount; ++i) {
+        if (!*kButtons[i].selector || i == Cut || i == Copy || i == Paste)
+            continue;
+        // Export, e-mail and the slideshow work on the pages: they wait for a page in front,
+        // however the menu offers its own items.
+        const bool needsPage = i == Export || i == EmailPages || i == GenerateSlideShow;
+        m_buttons[i]->setEnabled((!needsPage || page.document) && m_validator(kButtons[i].selector));
+    }
     // The lock and dual-page switches work on a page outside crop mode; the lock lights up
     // with a selection.
-    const FOLPanelPage page = FOLPanelPage::current();
     if (!page.document || page.editMode() != 0) {
         for (Button b : {LockUnlock, DualPageMode})
             m_buttons[b]->setEnabled(false);
