@@ -291,6 +291,11 @@ void FOLEffectsBoxController::resetAllDlgValues()
 
 void FOLEffectsBoxController::deselect()
 {
+    // Nothing is selected, whichever way the selection went (another page in front, the
+    // album or the page window closed): no effect stays marked. Disabled buttons keep
+    // their strip, so this comes first.
+    for (FOLuBitmapButton* b : m_buttons)
+        b->setBorder(false);
     resetAllDlgValues();
     enableChildWindows(false);
 }

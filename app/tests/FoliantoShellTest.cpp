@@ -1,6 +1,7 @@
 // The album designer's shell as the user meets it, offscreen, with the program's own
 // windows: quitting with changes in every mode, the end on SIGTERM, a quit after the
 // enhancement editor was killed.
+#include "../../panels/controls/tests/support/DrawnLook.h"
 #include "support/AppTestSupport.h"
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "support/WholeProgram.h"
@@ -1176,6 +1177,13 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
                                                    << (*acted ? "acts" : "does nothing") << " in " << kShownNames[int(state)];
                     }
                 }
+                // With nothing selected no effect is marked on the effects box's buttons.
+                if (state != Shown::Cropping && state != Shown::AfterCrop)
+                    for (int e = 0; e < E::EffectCount; ++e) {
+                        FOLuBitmapButton* tab = effects.effectButton(E::Effect(e));
+                        EXPECT_TRUE(DrawnLook::plain(tab->grab().toImage(), *tab))
+                            << "effects box tab " << e << " keeps a mark with nothing selected in " << kShownNames[int(state)];
+                    }
                 // Add puts the chosen pictures on the page in front: never lit without a
                 // picture chosen in its window's list and a page to take it.
                 const bool page = controller.getActiveDoc() && state != Shown::Cropping;
