@@ -76,6 +76,12 @@ const ButtonRow kButtons[FOLToolbarController::ButtonCount] = {
     {"TbClose", "Close", "IDS_TOOLBAR_CLOSE_ALBUM", P, false, "closeAlbum:"},
 };
 
+// The album commands, off while full screen lasts.
+constexpr FOLToolbarController::Button kAlbumCommands[] = {
+    FOLToolbarController::CloseAlbum, FOLToolbarController::NewAlbum,   FOLToolbarController::OpenAlbum,
+    FOLToolbarController::SaveAlbumAs, FOLToolbarController::Export,    FOLToolbarController::EmailPages,
+    FOLToolbarController::GenerateSlideShow, FOLToolbarController::PlaySlideShow, FOLToolbarController::Print};
+
 FOLToolbarController::LinkOpener& linkOpener()
 {
     static FOLToolbarController::LinkOpener opener;
@@ -291,6 +297,10 @@ void FOLToolbarController::refreshFromCommands()
         const bool needsPage = i == Export || i == EmailPages || i == GenerateSlideShow;
         m_buttons[i]->setEnabled((!needsPage || page.document) && m_validator(kButtons[i].selector));
     }
+    // Full screen keeps the album commands off until it ends, wherever the focus goes.
+    if (const FOLController* c = FOLController::sharedController(); c && c->m_layoutFlags.m_bFullScreenMode)
+        for (Button b : kAlbumCommands)
+            m_buttons[b]->setEnabled(false);
     // The lock and dual-page switches work on a page outside crop mode; the lock lights up
     // with a selection.
     if (!page.document || page.editMode() != 0) {
@@ -374,8 +384,7 @@ void FOLToolbarController::setCropMode(bool cropping, bool bigGallery, bool full
         for (Button b : {ShowHideGallery, ShowHideTemplateBox})
             m_buttons[b]->setEnabled(false);
     if (fullScreen)
-        for (Button b : {CloseAlbum, NewAlbum, OpenAlbum, SaveAlbumAs, Export, EmailPages, GenerateSlideShow,
-                         PlaySlideShow, Print})
+        for (Button b : kAlbumCommands)
             m_buttons[b]->setEnabled(false);
 }
 
