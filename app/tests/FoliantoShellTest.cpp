@@ -1370,7 +1370,10 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
                 ASSERT_FALSE(gallery.dlgGallery()->m_clipboard.lstFiles2Copy.isEmpty()) << "Copy copied nothing";
             }
 
-            // Crop mode with the gallery's Crop on the first page's photo.
+            // Crop mode with the gallery's Crop on the first page's photo, no picture chosen in
+            // either gallery window (Add has nothing to add after it).
+            gallery.dlgGallery()->thumbList()->deSelectAll();
+            gallery.bigGallery()->thumbList()->deSelectAll();
             view->select(cropped, false);
             QApplication::processEvents();
             FOLuBitmapButton* crop = gallery.button(G::kCrop);
