@@ -257,8 +257,13 @@ function(fol_add_tests lib)
     endif()
     # A test that skips itself (a tool or a desktop it needs did not come up) is counted as
     # skipped and named in the summary, not hidden among the passed ones.
+    # Every window draws with the raster engine. Left to itself, Qt's X11 plugin probes GLX,
+    # which loads Mesa's software driver and unloads it again: Debian 12's current Mesa leaks
+    # 128 bytes there, and once the driver is gone the leak checker can neither name nor
+    # suppress it, so each desktop test would fail on a leak that is not ours.
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${lib}
-      ENVIRONMENT "TMPDIR=${FOL_TEST_TMPDIR}" FIXTURES_REQUIRED fol_tmp
+      ENVIRONMENT "TMPDIR=${FOL_TEST_TMPDIR}" ENVIRONMENT_MODIFICATION "QT_XCB_GL_INTEGRATION=set:none"
+      FIXTURES_REQUIRED fol_tmp
       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   endforeach()
   set_property(GLOBAL PROPERTY fol_test_programs_${lib} ${programs})
