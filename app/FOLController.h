@@ -383,6 +383,10 @@ public:
     // asks and goes through Save As (stops when that is cancelled or fails); then the
     // current page opens the export and order dialog.
     void onExportClick();
+    // The commands on the album's pages (export, slideshow) work from the page in front:
+    // without an album or a page window the user is told why nothing happens (the keys
+    // name the two cases' texts). True when a page is in front.
+    bool tellWhenNoPageInFront(const char* noAlbumKey, const char* noPageKey);
     // The current page opens the export and order dialog without those checks: the pending
     // orders send pages exported before. Nothing without a page, unless the dialog is opened
     // for the pending orders (pendingOrders), which need no album. A dialog already open

@@ -11,6 +11,7 @@
 #include "FOLDocumentController.h"
 #include "FOLExportPlan.h"
 #include "FOLExportRequester.h"
+#include "FOLMac_Edtr_Alert.h"
 #include "FOLMainThreadBridge.h"
 #include "FOLOutpressRunner.h"
 #include "FOLPageModel.h"
@@ -139,9 +140,9 @@ void FOLController::onExportClick()
     // pending orders' dialog needs none.
     if (m_exportDialogToFront && m_exportDialogToFront())
         return;
-    CAlbumManager* album = m_ptrAlbumData.get();
-    if (!album)
+    if (!tellWhenNoPageInFront("IDS_EXPORT_NO_ALBUM", "IDS_EXPORT_NO_PAGE"))
         return;
+    CAlbumManager* album = m_ptrAlbumData.get();
     // The check reads the page files: what it finds, or the user locates, is the open
     // pages' too, else their next save would name the missing file again. A file declined
     // before is asked about again: the user starts the export to have every picture.
@@ -167,6 +168,14 @@ void FOLController::onExportClick()
             return;  // cancelled or not saved: nothing to export from
     }
     openExportDialog();
+}
+
+bool FOLController::tellWhenNoPageInFront(const char* noAlbumKey, const char* noPageKey)
+{
+    if (m_ptrAlbumData && getActiveDoc())
+        return true;
+    FOLMac_Edtr_Alert::inform(nullptr, FOLMac_Edtr_Alert::text(QLatin1String(m_ptrAlbumData ? noPageKey : noAlbumKey)));
+    return false;
 }
 
 void FOLController::openExportDialog(bool pendingOrders)

@@ -1161,6 +1161,27 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
                 ASSERT_NE(action, nullptr) << selector;
                 rows.push_back({std::string("menu item ") + selector, [&menus, action] { return menus.validate(action).enabled; }, lit});
             }
+            // File > Export and File > Generate Slideshow: only the album's menu bar has them,
+            // and it keeps them lit with no page window; chosen there they say why, with the
+            // information icon and a text of the string table. With a page they open dialogs.
+            for (const char* selector : {"onExportClick:", "onPrepareSlides:"}) {
+                QAction* action = menus.commandAction(selector);
+                ASSERT_NE(action, nullptr) << selector;
+                rows.push_back({std::string("menu item ") + selector, [&menus, action] { return menus.validate(action).enabled; },
+                                {F_, T_, F_, T_, F_, T_}, [&controller, selector]() -> std::optional<bool> {
+                                    if (controller.getActiveDoc())
+                                        return std::nullopt;
+                                    QStringList told;
+                                    FOLMac_Edtr_Alert::setFullAnswerer([&](const FOLMac_Edtr_Alert::Shown& a) {
+                                        if (a.style == FOLMac_Edtr_Alert::Style::Informational && !a.informative.startsWith("IDS_"))
+                                            told << a.informative;
+                                        return 0;
+                                    });
+                                    AppTestSupport::chooseFromMenuBar(controller, selector);
+                                    FOLMac_Edtr_Alert::setFullAnswerer([](const FOLMac_Edtr_Alert::Shown&) { return 0; });
+                                    return told.size() == 1;
+                                }});
+            }
 
             const auto check = [&](Shown state) {
                 shown = state;
