@@ -702,9 +702,9 @@ void FOLController::closeAlbum()
         return;
     }
     FOLDocument* active = getActiveDoc();
-    // Without a page window nothing is on screen to close; loaded pages with changes are
-    // still asked about, so that quitting never drops them.
-    if (!active && !isAlbumSaveRequired())
+    // An album whose page windows are all closed still closes, with the same questions:
+    // its pages are in the strip, and File > Close, New, Open and Quit must not pass it by.
+    if (!active && !m_ptrAlbumData)
         return;
     if (active && active->getEditMode() == FOLDocument::kEditModeCrop)
         return;

@@ -1102,7 +1102,7 @@ void FOLGalleryController::noPageInFront()
     m_followedView = nullptr;
     FOLWindowRoles* r = roles();
     if (auto* templates = r ? dynamic_cast<FOLTemplateController*>(r->templatePanel()) : nullptr)
-        templates->enableFlipForPage(nullptr);
+        templates->noPageInFront();
     if (r && r->toolbar())
         r->toolbar()->deselect();
     if (r && r->effectsBox())

@@ -458,6 +458,17 @@ void FOLTemplateController::pageOpened(FOLDocument& page)
     }
 }
 
+void FOLTemplateController::noPageInFront()
+{
+    for (int tag : {kBackground, kAddToFav})
+        for (FOLuBitmapButton* b : {button(tag), m_big->button(tag)})
+            b->setEnabled(false);
+    setFlipTemplatesEnabled(false);
+    // The next page opened starts again from both pages.
+    for (int tag : {kLeft, kBoth, kRight})
+        button(tag)->setEnabled(false);
+}
+
 void FOLTemplateController::albumClosed()
 {
     // Without a page the page commands have nothing to work on, in either window. A blank

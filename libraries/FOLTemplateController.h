@@ -154,6 +154,10 @@ public:
     // Mirror the page's composition follows a page: lit when it has objects or a gradient or
     // texture background to mirror, grey without a page.
     void enableFlipForPage(FOLDocument* page);
+    // The album stays open with no page window left: what works on the page in front (its
+    // colour, its position, making it a favourite, mirroring it) waits for a page to open;
+    // importing pages and adding a blank one still work on the album.
+    void noPageInFront();
 
     // FOLTemplatePanelRole
     void setFlipTemplatesEnabled(bool enabled) override;

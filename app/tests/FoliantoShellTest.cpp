@@ -1078,9 +1078,9 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
             const auto mirrorActs = [&, asksWhenClicked] { return asksWhenClicked(templates.button(T::kFlip)); };
             const std::tuple<int, const char*, Lit> templateRows[] = {
                 {T::kBlank, "Add a blank page", {T_, T_, F_, T_, T_, T_}}, {T::kAppend, "Append", {F_, kAny, F_, kAny, F_, F_}},
-                {T::kReplace, "Replace", {F_, kAny, F_, kAny, F_, F_}}, {T::kBackground, "Colour", {F_, T_, F_, T_, F_, kAny}},
-                {T::kImport, "Import pages", {F_, T_, F_, T_, F_, kAny}}, {T::kFlip, "Mirror", {F_, kAny, F_, T_, F_, F_}},
-                {T::kAddToFav, "Add to favourites", {F_, kAny, F_, kAny, F_, kAny}},
+                {T::kReplace, "Replace", {F_, kAny, F_, kAny, F_, F_}}, {T::kBackground, "Colour", {F_, T_, F_, T_, F_, F_}},
+                {T::kImport, "Import pages", {F_, T_, F_, T_, F_, T_}}, {T::kFlip, "Mirror", {F_, kAny, F_, T_, F_, F_}},
+                {T::kAddToFav, "Add to favourites", {F_, kAny, F_, kAny, F_, F_}},
                 {T::kTemplates, "Templates", {T_, T_, F_, T_, T_, T_}}, {T::kFavourites, "Favourites", {T_, T_, F_, T_, T_, T_}},
                 {T::kBig, "Big/small window", {T_, T_, F_, T_, T_, T_}}};
             for (const auto& [tag, name, lit] : templateRows) {
@@ -1093,7 +1093,7 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
                 button(std::string("big template window ") + name, templates.bigController()->button(tag), lit);
             }
             for (const auto& [tag, name] : {std::pair{T::kLeft, "Left page"}, {T::kBoth, "Both pages"}, {T::kRight, "Right page"}})
-                button(std::string("template panel ") + name, templates.button(tag), {F_, kAny, F_, kAny, F_, kAny});
+                button(std::string("template panel ") + name, templates.button(tag), {F_, kAny, F_, kAny, F_, F_});
             rows.push_back({"template panel thumbnails", [&] { return templates.thumbListControl()->isEnabled() &&
                                                                       templates.isEnabled(); },
                             {T_, T_, F_, T_, T_, T_}});
@@ -1125,7 +1125,7 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
             const std::tuple<B::Button, const char*, Lit> toolbarRows[] = {
                 {B::NewAlbum, "New", {T_, T_, F_, T_, T_, T_}}, {B::OpenAlbum, "Open", {T_, T_, F_, T_, T_, T_}},
                 {B::SaveAlbum, "Save", {F_, T_, F_, T_, F_, T_}}, {B::SaveAlbumAs, "Save As", {F_, T_, F_, T_, F_, T_}},
-                {B::Print, "Print", onPages}, {B::CloseAlbum, "Close", {F_, T_, F_, T_, F_, kAny}},
+                {B::Print, "Print", onPages}, {B::CloseAlbum, "Close", {F_, T_, F_, T_, F_, T_}},
                 {B::Export, "Export", onPages}, {B::EmailPages, "E-mail", onPages},
                 {B::GenerateSlideShow, "Generate Slideshow", onPages},
                 {B::Cut, "Cut", {F_, F_, F_, kAny, F_, F_}}, {B::Copy, "Copy", {F_, F_, F_, kAny, F_, F_}},
@@ -1150,7 +1150,7 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
             // The storyboard's tabs.
             for (QPushButton* tab : {strip.m_THUMB_BTN_ALBUM, strip.m_THUMB_BTN_FAVORITE})
                 rows.push_back({"storyboard tab " + tab->text().toStdString(),
-                                [tab] { return tab->isEnabled() && tab->window()->isEnabled(); }, {F_, T_, F_, T_, F_, kAny}});
+                                [tab] { return tab->isEnabled() && tab->window()->isEnabled(); }, {F_, T_, F_, T_, F_, T_}});
             // Menu items that mirror them.
             const std::tuple<const char*, Lit> menuRows[] = {
                 {"onFileSave:", {F_, T_, F_, T_, F_, T_}}, {"onFileSaveAs:", {F_, T_, F_, T_, F_, T_}},
@@ -1439,6 +1439,19 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
             ASSERT_NE(controller.albumData(), nullptr);
             check(Shown::NoPageWindow);
             grab("no-page-window");
+            // File > Close, lit there, closes the album with its usual question.
+            {
+                QStringList asked;
+                FOLMac_Edtr_Alert::setFullAnswerer([&](const FOLMac_Edtr_Alert::Shown& a) {
+                    asked << a.informative;
+                    return 0;
+                });
+                controller.m_bSaveAs = true;
+                EXPECT_TRUE(AppTestSupport::chooseFromMenuBar(controller, "closeAlbum:"));
+                FOLMac_Edtr_Alert::setFullAnswerer([](const FOLMac_Edtr_Alert::Shown&) { return 0; });
+                EXPECT_EQ(controller.albumData(), nullptr) << "File > Close left the album open with no page window";
+                EXPECT_EQ(asked, QStringList{FOLMac_Edtr_Alert::text(QStringLiteral("IDS_PROMPTMSG"))});
+            }
         });
     });
     ASSERT_TRUE(ran);
