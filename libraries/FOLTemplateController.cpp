@@ -962,7 +962,9 @@ void FOLTemplateController::addBlankPage(bool shift, bool control)
     if (!c)
         return;
     CAlbumManager* album = c->albumData();
-    if (!album || c->documentController().documentCount() == 0) {
+    // An open album takes the page even with all its page windows closed: the question
+    // is for starting an album where none is open.
+    if (!album) {
         if (ask("IDS_CREATE_LBM"))
             c->newDocument();
         return;

@@ -1071,9 +1071,9 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
                 button(std::string("big gallery ") + name, gallery.bigButton(tag), lit);
             // The template panel and the big template window: the page commands need a page,
             // and crop mode switches both windows off. A blank page asks to start an album
-            // where none is open (or no page is), and adds a page otherwise; Mirror asks first.
+            // where none is open, and adds a page otherwise; Mirror asks first.
             const auto blankActs = [&, asksWhenClicked] {
-                return controller.getActiveDoc() ? std::nullopt : asksWhenClicked(templates.button(T::kBlank));
+                return controller.albumData() ? std::nullopt : asksWhenClicked(templates.button(T::kBlank));
             };
             const auto mirrorActs = [&, asksWhenClicked] { return asksWhenClicked(templates.button(T::kFlip)); };
             const std::tuple<int, const char*, Lit> templateRows[] = {
@@ -1430,15 +1430,36 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
 
             // The album open again, its page window closed by its own close.
             ASSERT_TRUE(controller.openAlbumFile(session.demoAlbum()));
-            for (int i = 0; i < 10 && controller.getActiveDoc(); ++i) {
-                const FOLDocument* closing = controller.getActiveDoc();
-                AppTestSupport::frontView(controller)->window()->close();
-                waitUntil([&] { return controller.getActiveDoc() != closing; }, 10000);
-            }
+            const auto closePageWindows = [&] {
+                for (int i = 0; i < 10 && controller.getActiveDoc(); ++i) {
+                    const FOLDocument* closing = controller.getActiveDoc();
+                    AppTestSupport::frontView(controller)->window()->close();
+                    waitUntil([&] { return controller.getActiveDoc() != closing; }, 10000);
+                }
+            };
+            closePageWindows();
             ASSERT_EQ(controller.getActiveDoc(), nullptr) << "a page window stays";
             ASSERT_NE(controller.albumData(), nullptr);
             check(Shown::NoPageWindow);
             grab("no-page-window");
+            // Add a blank page adds one to the open album, without asking to start another.
+            {
+                QStringList asked;
+                FOLMac_Edtr_Alert::setFullAnswerer([&](const FOLMac_Edtr_Alert::Shown& a) {
+                    asked << a.informative;
+                    return 1;
+                });
+                const int pages = controller.albumData()->getNoOfAlbumPages();
+                FOLuBitmapButton* blank = templates.button(T::kBlank);
+                QTest::mouseClick(blank, Qt::LeftButton, {}, blank->rect().center());
+                FOLMac_Edtr_Alert::setFullAnswerer([](const FOLMac_Edtr_Alert::Shown&) { return 0; });
+                EXPECT_EQ(asked, QStringList());
+                ASSERT_NE(controller.albumData(), nullptr);
+                EXPECT_EQ(controller.albumData()->getNoOfAlbumPages(), pages + 1);
+                EXPECT_NE(controller.getActiveDoc(), nullptr) << "the blank page is not in front";
+                closePageWindows();
+                ASSERT_EQ(controller.getActiveDoc(), nullptr) << "a page window stays";
+            }
             // File > Close, lit there, closes the album with its usual question.
             {
                 QStringList asked;
