@@ -689,7 +689,7 @@ void FOLController::storeLastAlbumPage()
     m_AppInfo.setLastSelInfo(QStringLiteral("Last Album Page"), m_nCurrentAlbIdx);
 }
 
-void FOLController::closeAlbum()
+void FOLController::closeAlbum(bool userClose)
 {
     if (m_layoutFlags.m_bFullScreenMode)
         return;
@@ -702,9 +702,10 @@ void FOLController::closeAlbum()
         return;
     }
     FOLDocument* active = getActiveDoc();
-    // An album whose page windows are all closed still closes, with the same questions:
-    // its pages are in the strip, and File > Close, New, Open and Quit must not pass it by.
-    if (!active && !m_ptrAlbumData)
+    // Without a page window nothing is on screen to close; loaded pages with changes are
+    // still asked about, so that quitting never drops them. The user's File > Close closes
+    // the album all the same, with the same questions: its pages are still in the strip.
+    if (!active && !isAlbumSaveRequired() && !(userClose && m_ptrAlbumData))
         return;
     if (active && active->getEditMode() == FOLDocument::kEditModeCrop)
         return;

@@ -237,7 +237,9 @@ public:
     FOLDocument* getActiveDoc() const;
     // Closes the open album, asking what has to be asked; the answer is in
     // m_blShouldClosealbum and m_bSaveAs.
-    void closeAlbum();
+    // The user's File > Close (userClose) also closes an album whose page windows are all
+    // closed; New, Open and Quit pass such an album by as before.
+    void closeAlbum(bool userClose = false);
     // Loads album page i into a new page document.
     void openPage(int index);
     // Makes a loaded page the current one and brings its window back to the front, in the

@@ -174,7 +174,7 @@ bool FOLController::tellWhenNoPageInFront(const char* noAlbumKey, const char* no
 {
     if (m_ptrAlbumData && getActiveDoc())
         return true;
-    FOLMac_Edtr_Alert::inform(nullptr, FOLMac_Edtr_Alert::text(QLatin1String(m_ptrAlbumData ? noPageKey : noAlbumKey)));
+    FOLMac_Edtr_Alert::inform(nullptr, FOLMac_Edtr_Alert::text(QLatin1String(isAlbumOpen() ? noPageKey : noAlbumKey)));
     return false;
 }
 

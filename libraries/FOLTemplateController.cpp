@@ -964,7 +964,7 @@ void FOLTemplateController::addBlankPage(bool shift, bool control)
     CAlbumManager* album = c->albumData();
     // An open album takes the page even with all its page windows closed: the question
     // is for starting an album where none is open.
-    if (!album) {
+    if (!album || !c->isAlbumOpen()) {
         if (ask("IDS_CREATE_LBM"))
             c->newDocument();
         return;

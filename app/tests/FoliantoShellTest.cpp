@@ -1073,7 +1073,7 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
             // and crop mode switches both windows off. A blank page asks to start an album
             // where none is open, and adds a page otherwise; Mirror asks first.
             const auto blankActs = [&, asksWhenClicked] {
-                return controller.albumData() ? std::nullopt : asksWhenClicked(templates.button(T::kBlank));
+                return controller.isAlbumOpen() ? std::nullopt : asksWhenClicked(templates.button(T::kBlank));
             };
             const auto mirrorActs = [&, asksWhenClicked] { return asksWhenClicked(templates.button(T::kFlip)); };
             const std::tuple<int, const char*, Lit> templateRows[] = {
