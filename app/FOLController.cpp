@@ -686,7 +686,7 @@ void FOLController::storeLastAlbumPage()
     m_AppInfo.setLastSelInfo(QStringLiteral("Last Album Page"), m_nCurrentAlbIdx);
 }
 
-void FOLController::closeAlbum()
+void FOLController::closeAlbum(bool userClose)
 {
     if (m_layoutFlags.m_bFullScreenMode)
         return;
@@ -700,8 +700,9 @@ void FOLController::closeAlbum()
     }
     FOLDocument* active = getActiveDoc();
     // Without a page window nothing is on screen to close; loaded pages with changes are
-    // still asked about, so that quitting never drops them.
-    if (!active && !isAlbumSaveRequired())
+    // still asked about, so that quitting never drops them. The user's File > Close closes
+    // the album all the same, with the same questions: its pages are still in the strip.
+    if (!active && !isAlbumSaveRequired() && !(userClose && m_ptrAlbumData))
         return;
     if (active && active->getEditMode() == FOLDocument::kEditModeCrop)
         return;

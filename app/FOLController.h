@@ -237,7 +237,9 @@ public:
     FOLDocument* getActiveDoc() const;
     // Closes the open album, asking what has to be asked; the answer is in
     // m_blShouldClosealbum and m_bSaveAs.
-    void closeAlbum();
+    // The user's File > Close (userClose) also closes an album whose page windows are all
+    // closed; New, Open and Quit pass such an album by as before.
+    void closeAlbum(bool userClose = false);
     // Loads album page i into a new page document.
     void openPage(int index);
     // Makes a loaded page the current one and brings its window back to the front, in the
@@ -383,6 +385,10 @@ public:
     // asks and goes through Save As (stops when that is cancelled or fails); then the
     // current page opens the export and order dialog.
     void onExportClick();
+    // The commands on the album's pages (export, slideshow) work from the page in front:
+    // without an album or a page window the user is told why nothing happens (the keys
+    // name the two cases' texts). True when a page is in front.
+    bool tellWhenNoPageInFront(const char* noAlbumKey, const char* noPageKey);
     // The current page opens the export and order dialog without those checks: the pending
     // orders send pages exported before. Nothing without a page, unless the dialog is opened
     // for the pending orders (pendingOrders), which need no album. A dialog already open

@@ -11,6 +11,7 @@
 #include "FOLDocumentController.h"
 #include "FOLExportPlan.h"
 #include "FOLExportRequester.h"
+#include "FOLMac_Edtr_Alert.h"
 #include "FOLMainThreadBridge.h"
 #include "FOLOutpressRunner.h"
 #include "FOLPageModel.h"
@@ -141,7 +142,7 @@ void FOLController::onExportClick()
         return;
     CAlbumManager* album = m_ptrAlbumData.get();
     if (!album)
-        return;
+        return (void)tellWhenNoPageInFront("IDS_EXPORT_NO_ALBUM", "IDS_EXPORT_NO_PAGE");
     // The check reads the page files: what it finds, or the user locates, is the open
     // pages' too, else their next save would name the missing file again. A file declined
     // before is asked about again: the user starts the export to have every picture.
@@ -166,7 +167,18 @@ void FOLController::onExportClick()
         if (!FOLSaveAsCommand(*this))
             return;  // cancelled or not saved: nothing to export from
     }
+    // Locating a missing file may have opened its page; without one the user is told why.
+    if (!tellWhenNoPageInFront("IDS_EXPORT_NO_ALBUM", "IDS_EXPORT_NO_PAGE"))
+        return;
     openExportDialog();
+}
+
+bool FOLController::tellWhenNoPageInFront(const char* noAlbumKey, const char* noPageKey)
+{
+    if (m_ptrAlbumData && getActiveDoc())
+        return true;
+    FOLMac_Edtr_Alert::inform(nullptr, FOLMac_Edtr_Alert::text(QLatin1String(isAlbumOpen() ? noPageKey : noAlbumKey)));
+    return false;
 }
 
 void FOLController::openExportDialog(bool pendingOrders)

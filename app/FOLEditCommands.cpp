@@ -24,7 +24,6 @@ constexpr std::pair<const char*, const char*> kForwarded[] = {
     {"onAlignObCenter:", "onAlignObCenter:"},
     {"onAlignHorCen:", "onAlignHorCen:"},
     {"onAlignVerCen:", "onAlignVerCen:"},
-    {"onPrepareSlides:", "onPrepareSlides:"},
     // The menu item does what the gallery's crop button does.
     {"onCropMenuClk:", "onCrop:"},
 };
@@ -53,6 +52,13 @@ void FOLMainWindows::registerEditCommands()
                 view->performCommand(sent);
         });
     }
+    // The slideshow is made from the page in front's album; without one the user is told why.
+    m_menus.registerCommand("onPrepareSlides:", [this](QAction*) {
+        if (!m_controller.tellWhenNoPageInFront("IDS_SLIDESHOW_NO_ALBUM", "IDS_SLIDESHOW_NO_PAGE"))
+            return;
+        if (FOLDocumentView* view = m_controller.activeView())
+            view->performCommand("onPrepareSlides:");
+    });
     for (const char* selector : kCanvasItems) {
         const std::string s = selector;
         m_menus.registerCommand(

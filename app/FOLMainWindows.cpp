@@ -774,7 +774,7 @@ void FOLMainWindows::registerCommands()
     m.registerCommand("onQuitFOL:", [this](QAction*) { m_controller.onQuitFOL(); });
     m.registerCommand("closeAlbum:", [this](QAction*) {
         m_controller.m_bSaveAs = true;
-        m_controller.closeAlbum();
+        m_controller.closeAlbum(true);
     });
     m.registerCommand("onFileSave:", [this](QAction*) {
         if (isAlbumShown(m_controller))

@@ -290,6 +290,9 @@ FOLGalleryController::FOLGalleryController()
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && (qobject_cast<FOLDrawView*>(now) || now->findChild<FOLDrawView*>()))
             refreshPageLabel();
+        // Looked at once the change is done: the focus also moves while a page window is
+        // being destroyed.
+        QMetaObject::invokeMethod(this, &FOLGalleryController::noPageInFront, Qt::QueuedConnection);
     });
     buildBigWindow();
     // Nothing on the page can take these until an object is selected.
@@ -453,6 +456,7 @@ void FOLGalleryController::albumClosed()
                 list->setBorderColor(i, Qt::gray, 1);
     }
     m_followedView = nullptr;
+    m_pageInFront = false;
     // The effects box's tabs and sliders work on the selection, which went with the pages.
     if (FOLWindowRoles* r = roles(); r && r->effectsBox())
         r->effectsBox()->deselect();
@@ -844,6 +848,12 @@ void FOLGalleryController::switchWindowsForCrop(bool cropping)
     if (!cropping && fullScreen)
         for (int tag : {kBigGallery, kLasso, kRetintor})
             button(tag)->setEnabled(false);
+    // Add puts the chosen pictures on the page: back from crop mode it waits for one.
+    if (!cropping) {
+        const bool page = getView() != nullptr;
+        button(kAdd)->setEnabled(page && m_dlgGallery->thumbList()->getSelectedItemCount() > 0);
+        bigButton(kAdd)->setEnabled(page && m_bigGallery->thumbList()->getSelectedItemCount() > 0);
+    }
     for (FOLuBitmapButton* crop : {button(kCrop), bigButton(kCrop)}) {
         crop->setEnabled(true);
         crop->setToolTip(text(cropping ? "IDS_EXIT_CROP" : "ID_GALERY_TOOLTIP_Crop"));
@@ -1070,17 +1080,52 @@ void FOLGalleryController::setRemoveButtons(const FOLRemoveButtons& buttons)
     }
 }
 
+void FOLGalleryController::pageInFront(FOLDrawView* view)
+{
+    if (!view)
+        return;
+    m_pageInFront = true;
+    // Its window may go without the keyboard focus moving (it had left it already): the
+    // page controls look again once the page is gone.
+    connect(view, &QObject::destroyed, this, &FOLGalleryController::noPageInFront,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+}
+
+void FOLGalleryController::noPageInFront()
+{
+    if (!m_pageInFront || getView() || !blShow)
+        return;
+    m_pageInFront = false;
+    for (int tag : {kRetintor, kColorBal, kSetAsBG, kLasso, kShapes, kCrop, kText, kMultiLineText, kRemoveTexture,
+                    kRemoveBorder, kRemoveMask, kAdd, kPrevious, kNext})
+        for (FOLuBitmapButton* b : {button(tag), bigButton(tag)})
+            if (b)
+                b->setEnabled(false);
+    m_followedView = nullptr;
+    FOLWindowRoles* r = roles();
+    if (auto* templates = r ? dynamic_cast<FOLTemplateController*>(r->templatePanel()) : nullptr)
+        templates->noPageInFront();
+    if (r && r->toolbar())
+        r->toolbar()->deselect();
+    if (r && r->effectsBox())
+        r->effectsBox()->deselect();
+}
+
 void FOLGalleryController::followPageInFront()
 {
     FOLDrawView* v = getView();
+    pageInFront(v);
     if (v == m_followedView)
         return;
     m_followedView = v;
     if (!v || v->folDocument()->getEditMode() == FOLDocument::kEditModeCrop)
         return;
+    FOLWindowRoles* r = roles();
+    // The template panel's Mirror follows what this page has to mirror.
+    if (auto* templates = r ? dynamic_cast<FOLTemplateController*>(r->templatePanel()) : nullptr)
+        templates->enableFlipForPage(v->folDocument());
     // As a selection made there would: the last selected object, or none; the toolbar's and
     // the effects box's selection buttons with it.
-    FOLWindowRoles* r = roles();
     if (CPaintObj* last = v->selection().empty() ? nullptr : v->lastSelectedObject()) {
         // The object's own announcement reaches the effects box with its effect flags.
         last->Select(false);
@@ -1192,6 +1237,7 @@ void FOLGalleryController::displayPageNo(int n, FOLDocument* document)
     // Crop mode keeps them off until it ends.
     if (!blShow)
         return;
+    pageInFront(getView());
     button(kPrevious)->setEnabled(true);
     button(kNext)->setEnabled(true);
     // A page in view takes a new text whatever is selected on it.

@@ -153,6 +153,9 @@ public:
     // The page in front changed (the page steps, the strip, a click on a page window): the
     // buttons that work on the selection follow the new page's selection.
     void followPageInFront();
+    // No page window is left in front (the last one closed): the commands that work on a
+    // page or its selection go grey until a page opens again.
+    void noPageInFront();
 
     // FOLGalleryRole
     bool performKeyEquivalent(int macKeyCode, unsigned long flags) override;
@@ -195,6 +198,8 @@ protected:
 
 private:
     FOLGalleryController();
+    // A page is in front: the page controls wait for its window to go.
+    void pageInFront(FOLDrawView* view);
     FOLuBitmapButton* makeButton(QWidget* parent, std::map<int, FOLuBitmapButton*>& into, int tag, const char* strip,
                                  const char* label, const char* tooltip, unsigned short type);
     void buildBigWindow();
@@ -219,6 +224,9 @@ private:
     bool m_bLastSelObj = false;
     // The page whose selection the buttons last followed.
     QPointer<FOLDrawView> m_followedView;
+    // A page was in front when the page controls were last set: a page window gone without
+    // another in front greys them.
+    bool m_pageInFront = false;
     bool m_initialized = false;
     QPointer<FOLMainWindows> m_windows;
 };

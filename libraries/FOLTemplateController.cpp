@@ -461,10 +461,22 @@ void FOLTemplateController::pageOpened(FOLDocument& page)
     }
 }
 
+void FOLTemplateController::noPageInFront()
+{
+    for (int tag : {kBackground, kAddToFav})
+        for (FOLuBitmapButton* b : {button(tag), m_big->button(tag)})
+            b->setEnabled(false);
+    setFlipTemplatesEnabled(false);
+    // The next page opened starts again from both pages.
+    for (int tag : {kLeft, kBoth, kRight})
+        button(tag)->setEnabled(false);
+}
+
 void FOLTemplateController::albumClosed()
 {
-    // Without a page the page commands have nothing to work on, in either window.
-    for (int tag : {kBackground, kImport, kFlip, kAddToFav, kBlank}) {
+    // Without a page the page commands have nothing to work on, in either window. A blank
+    // page still offers to start a new album.
+    for (int tag : {kBackground, kImport, kFlip, kAddToFav}) {
         for (FOLuBitmapButton* b : {button(tag), m_big->button(tag)}) {
             b->setState(0);
             b->setEnabled(false);
@@ -520,8 +532,9 @@ void FOLTemplateController::initializeDialog()
         qWarning().noquote() << "Folianto:" << error;
     m_nMode = FOLTemplateFolders::Templates;
     fillFolderData();
-    // Both windows: the page commands wait for a page.
-    for (int tag : {kAddToFav, kImport, kBackground, kFlip, kReplace, kBlank}) {
+    // Both windows: the page commands wait for a page; a blank page without an album offers
+    // to start one.
+    for (int tag : {kAddToFav, kImport, kBackground, kFlip, kReplace}) {
         button(tag)->setEnabled(false);
         m_big->button(tag)->setEnabled(false);
     }
@@ -952,7 +965,9 @@ void FOLTemplateController::addBlankPage(bool shift, bool control)
     if (!c)
         return;
     CAlbumManager* album = c->albumData();
-    if (!album || c->documentController().documentCount() == 0) {
+    // An open album takes the page even with all its page windows closed: the question
+    // is for starting an album where none is open.
+    if (!album || !c->isAlbumOpen()) {
         if (ask("IDS_CREATE_LBM"))
             c->newDocument();
         return;

@@ -151,6 +151,13 @@ public:
     QWidget* otlBigTemplateWin() const;
     FOLuBitmapButton* button(int tag) const { return m_buttons.count(tag) ? m_buttons.at(tag) : nullptr; }
     void enableControls(bool enable);
+    // Mirror the page's composition follows a page: lit when it has objects or a gradient or
+    // texture background to mirror, grey without a page.
+    void enableFlipForPage(FOLDocument* page);
+    // The album stays open with no page window left: what works on the page in front (its
+    // colour, its position, making it a favourite, mirroring it) waits for a page to open;
+    // importing pages and adding a blank one still work on the album.
+    void noPageInFront();
 
     // FOLTemplatePanelRole
     void setFlipTemplatesEnabled(bool enabled) override;
@@ -195,7 +202,6 @@ private:
     // The chosen template, the list's selection and the append and replace buttons reset.
     void resetChoice();
     void setAppendReplaceEnabled(bool enabled);
-    void enableFlipForPage(FOLDocument* page);
     void saveCurrent();
     bool shiftHeld() const;
     bool controlHeld() const;

@@ -18,6 +18,7 @@
 #include "I_UI_Object_Info_Updater.h"
 #include "TECustomSlider.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -159,8 +160,13 @@ FOLEffectsBoxController::FOLEffectsBoxController()
     for (int e = 0; e < EffectCount; ++e) {
         const EffectSpec& spec = kEffects[e];
         const QString title = FOLPanelText(spec.titleKey);
-        FOLuBitmapButton::registerTextStrip(QString::fromLatin1(spec.strip), title, 24);
-        m_buttons[e] = new FOLuBitmapButton(QString::fromLatin1(spec.strip), buttons);
+        const QString strip = QString::fromLatin1(spec.strip);
+        FOLuBitmapButton::registerTextStrip(strip, title, 24);
+        // The marked look shows that the selected object carries the effect.
+        const QString marked = strip + QStringLiteral("Marked");
+        FOLuBitmapButton::registerTextStrip(marked, title, 24, FOLuBitmapButton::Look::Marked);
+        m_buttons[e] = new FOLuBitmapButton(strip, buttons);
+        m_buttons[e]->setAlternateTitle(marked);
         m_buttons[e]->setButtonType(FOLuBitmapButton::Radio);
         m_buttons[e]->setMinimumSize(m_buttons[e]->sizeHint());
         m_buttons[e]->setToolTip(FOLPanelText(spec.tooltipKey));
@@ -191,6 +197,23 @@ FOLEffectsBoxController::FOLEffectsBoxController()
     scroller->setWidget(m_stack);
     layout->addWidget(scroller);
     onEffectClicked(Outline);
+    qApp->installEventFilter(this);
+}
+
+bool FOLEffectsBoxController::eventFilter(QObject* watched, QEvent* event)
+{
+    // Looked at once the event at hand is done: a repaint may come in the middle of a change.
+    if (event->type() == QEvent::UpdateRequest && !m_resetRefreshPosted) {
+        m_resetRefreshPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_resetRefreshPosted = false;
+                onUpdateReset();
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FOLEffectsBoxController::placeOnBackdrop(const QRect& backdrop, int galleryHeight)
@@ -268,6 +291,11 @@ void FOLEffectsBoxController::resetAllDlgValues()
 
 void FOLEffectsBoxController::deselect()
 {
+    // Nothing is selected, whichever way the selection went (another page in front, the
+    // album or the page window closed): no effect stays marked. Disabled buttons keep
+    // their strip, so this comes first.
+    for (FOLuBitmapButton* b : m_buttons)
+        b->setBorder(false);
     resetAllDlgValues();
     enableChildWindows(false);
 }

@@ -60,6 +60,10 @@ public:
     FOLEditPhotoController* dlgEditPhoto() const { return m_dlgEditPhoto; }
 
 protected:
+    // Every repaint of any window may follow a change of the selection, whichever road it
+    // came by (a click, a deletion, an undo, a page closed or brought forward): the reset-all
+    // button follows it there.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -77,4 +81,5 @@ private:
     QPointer<QWidget> m_backdrop;
     QPointer<QWidget> m_gallery;
     bool m_placed = false;
+    bool m_resetRefreshPosted = false;
 };

@@ -76,6 +76,12 @@ const ButtonRow kButtons[FOLToolbarController::ButtonCount] = {
     {"TbClose", "Close", "IDS_TOOLBAR_CLOSE_ALBUM", P, false, "closeAlbum:"},
 };
 
+// The album commands, off while full screen lasts.
+constexpr FOLToolbarController::Button kAlbumCommands[] = {
+    FOLToolbarController::CloseAlbum, FOLToolbarController::NewAlbum,   FOLToolbarController::OpenAlbum,
+    FOLToolbarController::SaveAlbumAs, FOLToolbarController::Export,    FOLToolbarController::EmailPages,
+    FOLToolbarController::GenerateSlideShow, FOLToolbarController::PlaySlideShow, FOLToolbarController::Print};
+
 FOLToolbarController::LinkOpener& linkOpener()
 {
     static FOLToolbarController::LinkOpener opener;
@@ -282,12 +288,21 @@ void FOLToolbarController::refreshFromCommands()
 {
     if (!m_validator)
         return;
-    for (int i = 0; i < ButtonCount; ++i)
-        if (*kButtons[i].selector && i != Cut && i != Copy && i != Paste)
-            m_buttons[i]->setEnabled(m_validator(kButtons[i].selector));
+    const FOLPanelPage page = FOLPanelPage::current();
+    for (int i = 0; i < ButtonCount; ++i) {
+        if (!*kButtons[i].selector || i == Cut || i == Copy || i == Paste)
+            continue;
+        // Export, e-mail and the slideshow work on the pages: they wait for a page in front,
+        // however the menu offers its own items.
+        const bool needsPage = i == Export || i == EmailPages || i == GenerateSlideShow;
+        m_buttons[i]->setEnabled((!needsPage || page.document) && m_validator(kButtons[i].selector));
+    }
+    // Full screen keeps the album commands off until it ends, wherever the focus goes.
+    if (const FOLController* c = FOLController::sharedController(); c && c->m_layoutFlags.m_bFullScreenMode)
+        for (Button b : kAlbumCommands)
+            m_buttons[b]->setEnabled(false);
     // The lock and dual-page switches work on a page outside crop mode; the lock lights up
     // with a selection.
-    const FOLPanelPage page = FOLPanelPage::current();
     if (!page.document || page.editMode() != 0) {
         for (Button b : {LockUnlock, DualPageMode})
             m_buttons[b]->setEnabled(false);
@@ -369,8 +384,7 @@ void FOLToolbarController::setCropMode(bool cropping, bool bigGallery, bool full
         for (Button b : {ShowHideGallery, ShowHideTemplateBox})
             m_buttons[b]->setEnabled(false);
     if (fullScreen)
-        for (Button b : {CloseAlbum, NewAlbum, OpenAlbum, SaveAlbumAs, Export, EmailPages, GenerateSlideShow,
-                         PlaySlideShow, Print})
+        for (Button b : kAlbumCommands)
             m_buttons[b]->setEnabled(false);
 }
 

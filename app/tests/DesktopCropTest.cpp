@@ -3,6 +3,7 @@
 // the Photos panel's crop button, the crop rectangle chosen from the canvas's menu, its
 // corner dragged and the photo dragged under it, and the crop applied; what the screen shows
 // is read back from the X server at each step.
+#include "../../panels/controls/tests/support/DrawnLook.h"
 #include "../../panels/controls/tests/support/XDesktop.h"
 #include "support/AppTestSupport.h"
 #include "support/DesktopPointer.h"
@@ -548,6 +549,108 @@ bool anyLit(const std::vector<const FOLuBitmapButton*>& buttons)
                        [](const FOLuBitmapButton* b) { return b->currentFrame() != FOLuBitmapButton::Disabled; });
 }
 
+// A new user's first look: the toolbar at the start, before any album, keeps export, e-mail
+// and the slideshow grey; then a photo of the demo album given an outline and a turn, left
+// with a click beside it and picked again with the X server's pointer, has exactly those two
+// effects marked on the effects box's buttons as the screen shows them (each button against
+// a plain twin of its own title and state).
+TEST(DesktopCrop, TheToolbarWaitsForAPageAndTheEffectsBoxMarksThePickedPhotosEffects)
+{
+    Desktop desktop;
+    if (const QString why = desktop.start(QStringLiteral("1280x1024x24")); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    FOLInstallProgramWindows();
+    AppTestSupport::FoliantoSession session(
+        {AppTestSupport::pageWindowsOf<FOLDrawWindowController>(), FOLInstallProgramPanels, 1280, 1024, 0, "xcb"});
+    ASSERT_TRUE(session.ready());
+    const bool ran = session.run({}, [&](FOLController& controller) {
+        const auto quit = qScopeGuard([&] { session.application().exit(0); });
+        // The wizard of the first start, closed.
+        ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() != nullptr; }, kPatience)) << "no wizard at the start";
+        QApplication::activeModalWidget()->close();
+        ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() == nullptr; }, kPatience));
+        FOLToolbarController* toolbar = FOLToolbarController::sharedToolbarController();
+        ASSERT_TRUE(waitFor([&] { return toolbar->isVisible(); }, kPatience));
+        settle();
+        const QRect bar(toolbar->mapToGlobal(QPoint()), toolbar->size());
+        QGuiApplication::primaryScreen()->grabWindow(0).copy(bar).save(QStringLiteral("desktop-first-start-toolbar.png"));
+        for (auto b : {FOLToolbarController::Export, FOLToolbarController::EmailPages, FOLToolbarController::GenerateSlideShow})
+            EXPECT_EQ(toolbar->button(b)->currentFrame(), FOLuBitmapButton::Disabled)
+                << "toolbar button " << b << " is drawn lit at the first start";
+
+        ASSERT_TRUE(controller.openAlbumFile(session.demoAlbum()));
+        FOLDrawView* view = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (view = AppTestSupport::frontView(controller)) && view->window()->isVisible(); },
+                            kPatience));
+        settle();
+        for (auto b : {FOLToolbarController::Export, FOLToolbarController::EmailPages, FOLToolbarController::GenerateSlideShow})
+            EXPECT_NE(toolbar->button(b)->currentFrame(), FOLuBitmapButton::Disabled)
+                << "toolbar button " << b << " stays grey with a page open";
+        // A photo of the demo's wood picture laid on the page with an outline and a turn, and
+        // no other effect.
+        auto added = std::make_shared<CPaintPhoto>(FOLMakeRect(-100, -100, 200, 200));
+        added->setPhotoFileName(session.appPath(QStringLiteral("Backgrounds/Demo/wood-l.jpg")).toStdString());
+        added->setProperty(PROP_OUTER_OUTLINE_SIZE, 6);
+        added->m_bRotation = true;
+        added->setProperty(PROP_ROTATION_ANGLE, 12);
+        view->select(nullptr, false);
+        view->folDocument()->Add(added, false);
+        view->update();
+        CPaintPhoto* photo = added.get();
+        const FOLRect at = photo->getPosition();
+        const FOLPoint centre{at.origin.x + at.size.width / 2, at.origin.y + at.size.height / 2};
+        if (QScrollArea* area = view->scrollArea()) {
+            const QPoint c = view->pageTransform().map(QPointF(centre.x, centre.y)).toPoint();
+            area->ensureVisible(c.x(), c.y(), 100, 100);
+        }
+        settle();
+
+        // The box shown with the gallery's Effects switch.
+        G* gallery = G::sharedGalleryController();
+        FOLEffectsBoxController* box = FOLEffectsBoxController::sharedEffectsBoxController();
+        if (!box->isVisible())
+            clickAndSettle(gallery->button(G::kEffects), gallery->button(G::kEffects)->rect().center());
+        ASSERT_TRUE(waitFor([&] { return box->isVisible(); }, kPatience)) << "the Effects switch showed no box";
+
+        // Picked, left with a click beside every object, picked again.
+        ASSERT_TRUE(pointer(moveTo(onScreen(view, centre)) + QStringList{"sleep", "0.2", "click", "1"}));
+        ASSERT_TRUE(waitFor([&] { return view->lastSelectedObject() == photo; }, kPatience)) << "the click did not pick the photo";
+        std::optional<FOLPoint> beside;
+        const QRect shown = view->visibleRegion().boundingRect();
+        for (int y = shown.top() + 20; y < shown.bottom() - 20 && !beside; y += 15)
+            for (int x = shown.left() + 20; x < shown.right() - 20 && !beside; x += 15) {
+                const FOLPoint p = onPage(view, view->mapToGlobal(QPoint(x, y)));
+                if (std::none_of(view->folDocument()->getObjects().begin(), view->folDocument()->getObjects().end(),
+                                 [&](const auto& o) { return inside(o->getPosition(), p, -12); }))
+                    beside = p;
+            }
+        ASSERT_TRUE(beside) << "no room beside the page's objects";
+        ASSERT_TRUE(pointer(moveTo(onScreen(view, *beside)) + QStringList{"sleep", "0.2", "click", "1"}));
+        ASSERT_TRUE(waitFor([&] { return view->selection().empty(); }, kPatience)) << "the click beside kept the photo picked";
+        ASSERT_TRUE(pointer(moveTo(onScreen(view, centre)) + QStringList{"sleep", "0.2", "click", "1"}));
+        ASSERT_TRUE(waitFor([&] { return view->lastSelectedObject() == photo; }, kPatience)) << "the photo was not picked again";
+        box->raise();
+        settle();
+
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        screen.copy(QRect(box->mapToGlobal(QPoint()), box->size())).save(QStringLiteral("desktop-effects-box-marks.png"));
+        using E = FOLEffectsBoxController;
+        const std::pair<E::Effect, bool> expected[] = {{E::Outline, true}, {E::Glow, false}, {E::Filter, false},
+                                                       {E::Shadow, false}, {E::Rotate, true}};
+        for (const auto& [effect, marked] : expected) {
+            FOLuBitmapButton* b = box->effectButton(effect);
+            const QRect onScreenRect(b->mapToGlobal(QPoint()), b->size());
+            ASSERT_TRUE(liesWithin(xid(box), windowUnder(onScreenRect.center()))) << "effect button " << effect << " is covered";
+            const QImage shown = screen.copy(onScreenRect);
+            if (marked)
+                EXPECT_TRUE(DrawnLook::marked(shown, *b)) << "effect button " << effect << " is not drawn marked";
+            else
+                EXPECT_TRUE(DrawnLook::plain(shown, *b)) << "effect button " << effect << " is not drawn plain";
+        }
+    });
+    EXPECT_TRUE(ran);
+}
+
 } // namespace
 
 // The demo album on the desktop: its first page's photo picked with the pointer, ">" to the
@@ -644,9 +747,11 @@ TEST(DesktopCrop, TheGalleryFollowsThePageInFrontAndTheWindowsGreyWhatCannotAct)
         for (auto b : {FOLToolbarController::SaveAlbum, FOLToolbarController::SaveAlbumAs, FOLToolbarController::Print,
                        FOLToolbarController::CloseAlbum})
             EXPECT_EQ(toolbar->button(b)->currentFrame(), FOLuBitmapButton::Disabled) << "toolbar button " << b << " after Close";
-        for (int tag : {FOLTemplateController::kBlank, FOLTemplateController::kBackground, FOLTemplateController::kImport})
+        for (int tag : {FOLTemplateController::kBackground, FOLTemplateController::kImport})
             EXPECT_EQ(templates->button(tag)->currentFrame(), FOLuBitmapButton::Disabled)
                 << "template panel button " << tag << " after Close";
+        // A blank page offers to start a new album.
+        EXPECT_NE(templates->button(FOLTemplateController::kBlank)->currentFrame(), FOLuBitmapButton::Disabled);
     });
     EXPECT_TRUE(ran);
 }

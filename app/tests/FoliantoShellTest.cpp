@@ -1,6 +1,7 @@
 // The album designer's shell as the user meets it, offscreen, with the program's own
 // windows: quitting with changes in every mode, the end on SIGTERM, a quit after the
 // enhancement editor was killed.
+#include "../../panels/controls/tests/support/DrawnLook.h"
 #include "support/AppTestSupport.h"
 #include "../../libraries/tests/support/DemoCategory.h"
 #include "support/WholeProgram.h"
@@ -954,23 +955,29 @@ TEST_F(FoliantoShell, ClosingTheAlbumGreysEveryPageControlUntilAPageIsOpenAgain)
     ASSERT_TRUE(ran);
 }
 
-// The windows' controls as the user meets them in four states: the first start without an
+// The windows' controls as the user meets them in six states: the first start without an
 // album, a page of the demo album in front with nothing selected (reached with ">" from a page
-// whose photo was selected), crop mode entered with the gallery's Crop, and after File > Close.
-// In each a control is drawn lit exactly when it can act there; the menu items that mirror
-// them agree. The windows are driven through their own buttons and the menu bar.
-enum class Shown { FirstStart, NothingSelected, Cropping, AfterClose };
-const char* const kShownNames[] = {"first start", "a page with nothing selected", "crop mode", "after File > Close"};
+// whose photo was selected), crop mode entered with the gallery's Crop, the page just after
+// crop mode, after File > Close, and the album open again with no page window left. In each a
+// control is drawn lit exactly when it can act there, and those whose click asks first ask
+// exactly when drawn lit; the menu items that mirror them agree. The windows are driven
+// through their own buttons and the menu bar.
+enum class Shown { FirstStart, NothingSelected, Cropping, AfterCrop, AfterClose, NoPageWindow };
+const char* const kShownNames[] = {"first start",        "a page with nothing selected", "crop mode",
+                                   "the page after crop mode", "after File > Close",     "no page window"};
 
 // Whether the control is lit in each state, in the order of Shown; unset where it depends on
-// more than the state (a thumbnail chosen, the page's background).
-using Lit = std::array<std::optional<bool>, 4>;
+// more than the state (a thumbnail chosen, the page's background, the photo cropped).
+using Lit = std::array<std::optional<bool>, 6>;
 constexpr std::optional<bool> kAny = std::nullopt;
 
 struct ControlRow {
     std::string name;
     std::function<bool()> drawnLit;
     Lit lit;
+    // Whether a click acted (asked its question, answered No); unset where the click would
+    // change the album or the row has no such check.
+    std::function<std::optional<bool>()> clickActs = {};
 };
 
 bool drawnLit(const FOLuBitmapButton* b) { return b->currentFrame() != FOLuBitmapButton::Disabled; }
@@ -1020,19 +1027,30 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
             const bool T_ = true, F_ = false;
             std::vector<ControlRow> rows;
             Shown shown = Shown::FirstStart;  // the state being checked
-            const auto button = [&](std::string name, FOLuBitmapButton* b, Lit lit) {
+            const auto button = [&](std::string name, FOLuBitmapButton* b, Lit lit,
+                                    std::function<std::optional<bool>()> clickActs = {}) {
                 ASSERT_NE(b, nullptr) << name;
-                rows.push_back({std::move(name), [b] { return drawnLit(b); }, lit});
+                rows.push_back({std::move(name), [b] { return drawnLit(b); }, lit, std::move(clickActs)});
+            };
+            // A click on the button, answering whether it asked its question (answered No,
+            // which leaves everything as it was).
+            const auto asksWhenClicked = [](FOLuBitmapButton* b) {
+                int asked = 0;
+                FOLMac_Edtr_Alert::setFullAnswerer([&](const FOLMac_Edtr_Alert::Shown&) { return ++asked, 1; });
+                QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+                FOLMac_Edtr_Alert::setFullAnswerer([](const FOLMac_Edtr_Alert::Shown&) { return 0; });
+                return std::optional<bool>(asked > 0);
             };
             // The gallery panel: the libraries, Effects and the big-window switch act without a
-            // page; what works on a page or its selection waits for one.
-            const Lit library{T_, T_, F_, T_}, onPage{F_, T_, F_, F_}, onSelection{F_, F_, F_, F_};
+            // page; what works on a page or its selection waits for one. Add is looked at below.
+            const Lit library{T_, T_, F_, T_, T_, T_}, onPage{F_, T_, F_, T_, F_, F_},
+                onSelection{F_, F_, F_, kAny, F_, F_};
             const std::tuple<int, const char*, Lit> galleryRows[] = {
                 {G::kPhotos, "Photos", library}, {G::kClipArt, "Clip-art", library}, {G::kBorders, "Borders", library},
                 {G::kMasks, "Masks", library}, {G::kBackgrounds, "Backgrounds", library},
-                {G::kAdd, "Add", {F_, kAny, F_, F_}}, {G::kSetAsBG, "As Background", onSelection},
+                {G::kSetAsBG, "As Background", onSelection},
                 {G::kRemoveBorder, "No Border", onSelection}, {G::kRemoveMask, "No Mask", onSelection},
-                {G::kRemoveTexture, "No Texture", {F_, kAny, F_, F_}}, {G::kCrop, "Crop", {F_, F_, T_, F_}},
+                {G::kRemoveTexture, "No Texture", {F_, kAny, F_, kAny, F_, F_}}, {G::kCrop, "Crop", {F_, F_, T_, kAny, F_, F_}},
                 {G::kColorBal, "Colour", onSelection}, {G::kEffects, "Effects", library}, {G::kShapes, "Shapes", onPage},
                 {G::kText, "Text", onPage}, {G::kMultiLineText, "Text Block", onPage}, {G::kLasso, "Enhance", onSelection},
                 {G::kRetintor, "Adjust", onSelection}, {G::kPrevious, "<", onPage}, {G::kNext, ">", onPage},
@@ -1040,35 +1058,45 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
             for (const auto& [tag, name, lit] : galleryRows)
                 button(std::string("gallery ") + name, gallery.button(tag), lit);
             // The big window, as it waits behind the panel (crop mode keeps it as it was).
-            const Lit bigLibrary{T_, T_, kAny, T_}, bigOnSelection{F_, F_, kAny, F_};
+            const Lit bigLibrary{T_, T_, kAny, T_, T_, T_}, bigOnSelection{F_, F_, kAny, kAny, F_, F_};
             const std::tuple<int, const char*, Lit> bigRows[] = {
                 {G::kPhotos, "Photos", bigLibrary}, {G::kBackgrounds, "Backgrounds", bigLibrary},
-                {G::kAdd, "Add", {F_, kAny, kAny, F_}}, {G::kSetAsBG, "As Background", {F_, kAny, kAny, F_}},
+                {G::kSetAsBG, "As Background", {F_, kAny, kAny, kAny, F_, F_}},
                 {G::kRemoveBorder, "No Border", bigOnSelection}, {G::kRemoveMask, "No Mask", bigOnSelection},
                 {G::kLasso, "Enhance", bigOnSelection}, {G::kCrop, "Crop", bigOnSelection},
                 {G::kBigGallery, "Small Gallery", bigLibrary}};
             for (const auto& [tag, name, lit] : bigRows)
                 button(std::string("big gallery ") + name, gallery.bigButton(tag), lit);
             // The template panel and the big template window: the page commands need a page,
-            // and crop mode switches both windows off.
+            // and crop mode switches both windows off. A blank page asks to start an album
+            // where none is open, and adds a page otherwise; Mirror asks first.
+            const auto blankActs = [&, asksWhenClicked] {
+                return controller.isAlbumOpen() ? std::nullopt : asksWhenClicked(templates.button(T::kBlank));
+            };
+            const auto mirrorActs = [&, asksWhenClicked] { return asksWhenClicked(templates.button(T::kFlip)); };
             const std::tuple<int, const char*, Lit> templateRows[] = {
-                {T::kBlank, "Add a blank page", {F_, T_, F_, F_}}, {T::kAppend, "Append", {F_, kAny, F_, F_}},
-                {T::kReplace, "Replace", {F_, kAny, F_, F_}}, {T::kBackground, "Colour", {F_, T_, F_, F_}},
-                {T::kImport, "Import pages", {F_, T_, F_, F_}}, {T::kFlip, "Mirror", {F_, kAny, F_, F_}},
-                {T::kAddToFav, "Add to favourites", {F_, kAny, F_, F_}}, {T::kTemplates, "Templates", {T_, T_, F_, T_}},
-                {T::kFavourites, "Favourites", {T_, T_, F_, T_}},
-                {T::kBig, "Big/small window", {T_, T_, F_, T_}}};
+                {T::kBlank, "Add a blank page", {T_, T_, F_, T_, T_, T_}}, {T::kAppend, "Append", {F_, kAny, F_, kAny, F_, F_}},
+                {T::kReplace, "Replace", {F_, kAny, F_, kAny, F_, F_}}, {T::kBackground, "Colour", {F_, T_, F_, T_, F_, F_}},
+                {T::kImport, "Import pages", {F_, T_, F_, T_, F_, T_}}, {T::kFlip, "Mirror", {F_, kAny, F_, T_, F_, F_}},
+                {T::kAddToFav, "Add to favourites", {F_, kAny, F_, kAny, F_, F_}},
+                {T::kTemplates, "Templates", {T_, T_, F_, T_, T_, T_}}, {T::kFavourites, "Favourites", {T_, T_, F_, T_, T_, T_}},
+                {T::kBig, "Big/small window", {T_, T_, F_, T_, T_, T_}}};
             for (const auto& [tag, name, lit] : templateRows) {
-                button(std::string("template panel ") + name, templates.button(tag), lit);
+                std::function<std::optional<bool>()> acts;
+                if (tag == T::kBlank)
+                    acts = blankActs;
+                else if (tag == T::kFlip)
+                    acts = mirrorActs;
+                button(std::string("template panel ") + name, templates.button(tag), lit, acts);
                 button(std::string("big template window ") + name, templates.bigController()->button(tag), lit);
             }
             for (const auto& [tag, name] : {std::pair{T::kLeft, "Left page"}, {T::kBoth, "Both pages"}, {T::kRight, "Right page"}})
-                button(std::string("template panel ") + name, templates.button(tag), {F_, kAny, F_, F_});
+                button(std::string("template panel ") + name, templates.button(tag), {F_, kAny, F_, kAny, F_, F_});
             rows.push_back({"template panel thumbnails", [&] { return templates.thumbListControl()->isEnabled() &&
                                                                       templates.isEnabled(); },
-                            {T_, T_, F_, T_}});
+                            {T_, T_, F_, T_, T_, T_}});
             // The lists look as they act: grey while crop mode keeps them from acting.
-            const Lit listsLit{T_, T_, F_, T_};
+            const Lit listsLit{T_, T_, F_, T_, T_, T_};
             rows.push_back({"template panel thumbnails drawn in colour",
                             [&] { return drawnInColour(templates.thumbListControl(), listsLit[size_t(shown)] == true); },
                             listsLit});
@@ -1088,19 +1116,25 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
                                     menu->hide();
                                 return lit;
                             },
-                            {kAny, kAny, F_, kAny}});
-            // The toolbar (its lock also locks the page's current guide line, selection or none).
+                            {kAny, kAny, F_, kAny, kAny, kAny}});
+            // The toolbar (its lock also locks the page's current guide line, selection or none;
+            // export, e-mail and the slideshow work on the pages in front).
+            const Lit onPages{F_, T_, F_, T_, F_, F_};
             const std::tuple<B::Button, const char*, Lit> toolbarRows[] = {
-                {B::NewAlbum, "New", {T_, T_, F_, T_}}, {B::OpenAlbum, "Open", {T_, T_, F_, T_}},
-                {B::SaveAlbum, "Save", {F_, T_, F_, F_}}, {B::SaveAlbumAs, "Save As", {F_, T_, F_, F_}},
-                {B::Print, "Print", {F_, T_, F_, F_}}, {B::CloseAlbum, "Close", {F_, T_, F_, F_}},
-                {B::Cut, "Cut", {F_, F_, F_, F_}}, {B::Copy, "Copy", {F_, F_, F_, F_}},
-                {B::ZoomIn, "Zoom in", {F_, T_, T_, F_}}, {B::LockUnlock, "Lock", {F_, kAny, F_, F_}}};
+                {B::NewAlbum, "New", {T_, T_, F_, T_, T_, T_}}, {B::OpenAlbum, "Open", {T_, T_, F_, T_, T_, T_}},
+                {B::SaveAlbum, "Save", {F_, T_, F_, T_, F_, T_}}, {B::SaveAlbumAs, "Save As", {F_, T_, F_, T_, F_, T_}},
+                {B::Print, "Print", onPages}, {B::CloseAlbum, "Close", {F_, T_, F_, T_, F_, T_}},
+                {B::Export, "Export", onPages}, {B::EmailPages, "E-mail", onPages},
+                {B::GenerateSlideShow, "Generate Slideshow", onPages},
+                {B::Cut, "Cut", {F_, F_, F_, kAny, F_, F_}}, {B::Copy, "Copy", {F_, F_, F_, kAny, F_, F_}},
+                {B::ZoomIn, "Zoom in", {F_, T_, T_, T_, F_, F_}}, {B::LockUnlock, "Lock", {F_, kAny, F_, kAny, F_, F_}}};
             for (const auto& [which, name, lit] : toolbarRows)
                 button(std::string("toolbar ") + name, toolbar.button(which), lit);
-            // The effects box works on the selection only.
+            // The effects box works on the selection only; Reset all asks first.
             for (int e = 0; e < E::EffectCount; ++e)
                 button("effects box tab " + std::to_string(e), effects.effectButton(E::Effect(e)), onSelection);
+            button("effects box Reset all", effects.otlResetAllButton(), onSelection,
+                   [&, asksWhenClicked] { return asksWhenClicked(effects.otlResetAllButton()); });
             rows.push_back({"effects box sliders", [&] {
                                 for (const QSlider* s : effects.findChildren<QSlider*>())
                                     if (s->isEnabled())
@@ -1114,25 +1148,70 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
             // The storyboard's tabs.
             for (QPushButton* tab : {strip.m_THUMB_BTN_ALBUM, strip.m_THUMB_BTN_FAVORITE})
                 rows.push_back({"storyboard tab " + tab->text().toStdString(),
-                                [tab] { return tab->isEnabled() && tab->window()->isEnabled(); }, {F_, T_, F_, F_}});
+                                [tab] { return tab->isEnabled() && tab->window()->isEnabled(); }, {F_, T_, F_, T_, F_, T_}});
             // Menu items that mirror them.
             const std::tuple<const char*, Lit> menuRows[] = {
-                {"onFileSave:", {F_, T_, F_, F_}}, {"onFileSaveAs:", {F_, T_, F_, F_}},
-                {"onPrintBtnClick:", {F_, T_, F_, F_}}, {"deletePage:", {F_, F_, F_, F_}},
-                {"onCropMenuClk:", {F_, F_, kAny, F_}}, {"onShowColorBalance:", {F_, F_, F_, F_}}};
+                {"onFileSave:", {F_, T_, F_, T_, F_, T_}}, {"onFileSaveAs:", {F_, T_, F_, T_, F_, T_}},
+                {"onPrintBtnClick:", onPages}, {"deletePage:", {F_, F_, F_, kAny, F_, kAny}},
+                {"onCropMenuClk:", {F_, F_, kAny, kAny, F_, F_}}, {"onShowColorBalance:", onSelection}};
             for (const auto& [selector, lit] : menuRows) {
                 QAction* action = menus.commandAction(selector);
                 ASSERT_NE(action, nullptr) << selector;
                 rows.push_back({std::string("menu item ") + selector, [&menus, action] { return menus.validate(action).enabled; }, lit});
             }
+            // File > Export and File > Generate Slideshow: only the album's menu bar has them,
+            // and it keeps them lit with no page window; chosen there they say why, with the
+            // information icon and a text of the string table. With a page they open dialogs.
+            for (const char* selector : {"onExportClick:", "onPrepareSlides:"}) {
+                QAction* action = menus.commandAction(selector);
+                ASSERT_NE(action, nullptr) << selector;
+                rows.push_back({std::string("menu item ") + selector, [&menus, action] { return menus.validate(action).enabled; },
+                                {F_, T_, F_, T_, F_, T_}, [&controller, selector]() -> std::optional<bool> {
+                                    if (controller.getActiveDoc())
+                                        return std::nullopt;
+                                    QStringList told;
+                                    FOLMac_Edtr_Alert::setFullAnswerer([&](const FOLMac_Edtr_Alert::Shown& a) {
+                                        if (a.style == FOLMac_Edtr_Alert::Style::Informational && !a.informative.startsWith("IDS_"))
+                                            told << a.informative;
+                                        return 0;
+                                    });
+                                    AppTestSupport::chooseFromMenuBar(controller, selector);
+                                    FOLMac_Edtr_Alert::setFullAnswerer([](const FOLMac_Edtr_Alert::Shown&) { return 0; });
+                                    return told.size() == 1;
+                                }});
+            }
 
             const auto check = [&](Shown state) {
                 shown = state;
                 QApplication::processEvents();
-                for (const ControlRow& row : rows)
+                for (const ControlRow& row : rows) {
                     if (const std::optional<bool> lit = row.lit[size_t(state)])
                         EXPECT_EQ(row.drawnLit(), *lit)
                             << row.name << (*lit ? " is drawn grey" : " is drawn lit") << " in " << kShownNames[int(state)];
+                    // What a click does agrees with the look, whatever the look.
+                    if (row.clickActs) {
+                        const bool lit = row.drawnLit();
+                        if (const std::optional<bool> acted = row.clickActs())
+                            EXPECT_EQ(*acted, lit) << row.name << " is drawn " << (lit ? "lit" : "grey") << " and a click "
+                                                   << (*acted ? "acts" : "does nothing") << " in " << kShownNames[int(state)];
+                    }
+                }
+                // With nothing selected no effect is marked on the effects box's buttons.
+                if (state != Shown::Cropping && state != Shown::AfterCrop)
+                    for (int e = 0; e < E::EffectCount; ++e) {
+                        FOLuBitmapButton* tab = effects.effectButton(E::Effect(e));
+                        EXPECT_TRUE(DrawnLook::plain(tab->grab().toImage(), *tab))
+                            << "effects box tab " << e << " keeps a mark with nothing selected in " << kShownNames[int(state)];
+                    }
+                // Add puts the chosen pictures on the page in front: never lit without a
+                // picture chosen in its window's list and a page to take it.
+                const bool page = controller.getActiveDoc() && state != Shown::Cropping;
+                for (auto [add, list, name] : {std::tuple{gallery.button(G::kAdd), gallery.dlgGallery()->thumbList(), "gallery"},
+                                               {gallery.bigButton(G::kAdd), gallery.bigGallery()->thumbList(), "big gallery"}})
+                    if (drawnLit(add))
+                        EXPECT_TRUE(page && list->getSelectedItemCount() > 0)
+                            << name << " Add is drawn lit with " << list->getSelectedItemCount() << " pictures chosen"
+                            << (page ? "" : " and no page to take them") << " in " << kShownNames[int(state)];
             };
             const auto grab = [&](const char* name) {
                 toolbar.grab().save(QStringLiteral("control-states-%1-toolbar.png").arg(QString::fromLatin1(name)));
@@ -1142,6 +1221,25 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
 
             check(Shown::FirstStart);
             grab("first-start");
+            // Add a blank page, answered No just now, left everything as it was; answered Yes
+            // it starts File > New (whose wizard, closed here, leaves no page).
+            EXPECT_EQ(controller.getActiveDoc(), nullptr);
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            {
+                QStringList asked;
+                FOLMac_Edtr_Alert::setFullAnswerer([&](const FOLMac_Edtr_Alert::Shown& a) {
+                    asked << a.informative;
+                    return 0;
+                });
+                const auto wizard = whenModal<QWidget>([](QWidget&) {}, 10000);
+                FOLuBitmapButton* blank = templates.button(T::kBlank);
+                QTest::mouseClick(blank, Qt::LeftButton, {}, blank->rect().center());
+                FOLMac_Edtr_Alert::setFullAnswerer([](const FOLMac_Edtr_Alert::Shown&) { return 0; });
+                EXPECT_EQ(asked, QStringList{QStringLiteral("No album is open. Create a new album?")});
+                EXPECT_TRUE(waitUntil([&] { return *wizard; }, 10000)) << "Yes did not start File > New";
+                ASSERT_TRUE(waitUntil([] { return !QApplication::activeModalWidget(); }, 10000));
+                EXPECT_EQ(controller.getActiveDoc(), nullptr);
+            }
 
             // The demo album: its first page with a photo picked, then ">" to a page with
             // nothing selected.
@@ -1229,6 +1327,28 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
                     << "Page > Delete Page is grey with a strip cell chosen";
             }
 
+            // A blank page added with the template panel's button has nothing to mirror; the
+            // page before it, brought back with "<", has.
+            {
+                FOLuBitmapButton* blank = templates.button(T::kBlank);
+                const int pages = controller.albumData()->getNoOfAlbumPages();
+                QTest::mouseClick(blank, Qt::LeftButton, {}, blank->rect().center());
+                ASSERT_TRUE(waitUntil([&] { return controller.albumData()->getNoOfAlbumPages() == pages + 1; }, 10000));
+                FOLDocument* added = controller.getActiveDoc();
+                ASSERT_TRUE(added && added->isDocumentEmpty());
+                QApplication::processEvents();
+                EXPECT_FALSE(drawnLit(templates.button(T::kFlip))) << "Mirror is lit on the blank page";
+                QTest::mouseClick(gallery.button(G::kPrevious), Qt::LeftButton, {}, gallery.button(G::kPrevious)->rect().center());
+                ASSERT_TRUE(waitUntil([&] { return controller.getActiveDoc() && controller.getActiveDoc() != added; }, 10000))
+                    << "< did not go back";
+                ASSERT_FALSE(controller.getActiveDoc()->isDocumentEmpty());
+                QApplication::processEvents();
+                EXPECT_TRUE(drawnLit(templates.button(T::kFlip))) << "Mirror stays grey back on a page with objects";
+                EXPECT_TRUE(drawnLit(templates.bigController()->button(T::kFlip)))
+                    << "the big template window's Mirror stays grey back on a page with objects";
+                EXPECT_TRUE(menus.validate(menus.commandAction("flipTemplates:")).enabled);
+            }
+
             // The first page's photo made a favourite by a double click on the page, then the
             // strip showing the favourites with it chosen: crop mode keeps Delete Page and the
             // strip's tabs off all the same.
@@ -1269,7 +1389,10 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
                 ASSERT_FALSE(gallery.dlgGallery()->m_clipboard.lstFiles2Copy.isEmpty()) << "Copy copied nothing";
             }
 
-            // Crop mode with the gallery's Crop on the first page's photo.
+            // Crop mode with the gallery's Crop on the first page's photo, no picture chosen in
+            // either gallery window (Add has nothing to add after it).
+            gallery.dlgGallery()->thumbList()->deSelectAll();
+            gallery.bigGallery()->thumbList()->deSelectAll();
             view->select(cropped, false);
             QApplication::processEvents();
             FOLuBitmapButton* crop = gallery.button(G::kCrop);
@@ -1279,6 +1402,8 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
             grab("crop-mode");
             QTest::mouseClick(crop, Qt::LeftButton, {}, crop->rect().center());
             ASSERT_EQ(view->folDocument()->getEditMode(), FOLDocument::kEditModeNormal);
+            check(Shown::AfterCrop);
+            grab("after-crop");
             QTest::mouseClick(strip.m_THUMB_BTN_ALBUM, Qt::LeftButton, {}, strip.m_THUMB_BTN_ALBUM->rect().center());
 
             // A photo of the library that the album uses is marked used; File > Close.
@@ -1300,6 +1425,52 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
             check(Shown::AfterClose);
             EXPECT_EQ(usedMarks(), 0) << "the gallery keeps the closed album's used marks";
             grab("after-close");
+
+            // The album open again, its page window closed by its own close.
+            ASSERT_TRUE(controller.openAlbumFile(session.demoAlbum()));
+            const auto closePageWindows = [&] {
+                for (int i = 0; i < 10 && controller.getActiveDoc(); ++i) {
+                    const FOLDocument* closing = controller.getActiveDoc();
+                    AppTestSupport::frontView(controller)->window()->close();
+                    waitUntil([&] { return controller.getActiveDoc() != closing; }, 10000);
+                }
+            };
+            closePageWindows();
+            ASSERT_EQ(controller.getActiveDoc(), nullptr) << "a page window stays";
+            ASSERT_NE(controller.albumData(), nullptr);
+            check(Shown::NoPageWindow);
+            grab("no-page-window");
+            // Add a blank page adds one to the open album, without asking to start another.
+            {
+                QStringList asked;
+                FOLMac_Edtr_Alert::setFullAnswerer([&](const FOLMac_Edtr_Alert::Shown& a) {
+                    asked << a.informative;
+                    return 1;
+                });
+                const int pages = controller.albumData()->getNoOfAlbumPages();
+                FOLuBitmapButton* blank = templates.button(T::kBlank);
+                QTest::mouseClick(blank, Qt::LeftButton, {}, blank->rect().center());
+                FOLMac_Edtr_Alert::setFullAnswerer([](const FOLMac_Edtr_Alert::Shown&) { return 0; });
+                EXPECT_EQ(asked, QStringList());
+                ASSERT_NE(controller.albumData(), nullptr);
+                EXPECT_EQ(controller.albumData()->getNoOfAlbumPages(), pages + 1);
+                EXPECT_NE(controller.getActiveDoc(), nullptr) << "the blank page is not in front";
+                closePageWindows();
+                ASSERT_EQ(controller.getActiveDoc(), nullptr) << "a page window stays";
+            }
+            // File > Close, lit there, closes the album with its usual question.
+            {
+                QStringList asked;
+                FOLMac_Edtr_Alert::setFullAnswerer([&](const FOLMac_Edtr_Alert::Shown& a) {
+                    asked << a.informative;
+                    return 0;
+                });
+                controller.m_bSaveAs = true;
+                EXPECT_TRUE(AppTestSupport::chooseFromMenuBar(controller, "closeAlbum:"));
+                FOLMac_Edtr_Alert::setFullAnswerer([](const FOLMac_Edtr_Alert::Shown&) { return 0; });
+                EXPECT_EQ(controller.albumData(), nullptr) << "File > Close left the album open with no page window";
+                EXPECT_EQ(asked, QStringList{FOLMac_Edtr_Alert::text(QStringLiteral("IDS_PROMPTMSG"))});
+            }
         });
     });
     ASSERT_TRUE(ran);

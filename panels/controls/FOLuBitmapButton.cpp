@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <functional>
@@ -49,8 +50,11 @@ void FOLuBitmapButton::setImageFolder(const QString& folder) { imageFolder() = f
 namespace {
 
 // A strip of five rounded button faces, from the bottom: hover, disabled, pressed, on,
-// normal; `content` draws the word or picture into each.
-QPixmap faceStrip(int w, int h, const std::function<void(QPainter&, const QRectF&, int frame)>& content)
+// normal; `content` draws the word or picture into each. Marked faces carry an amber ring
+// and a flag in their upper right corner, plain to see on every face but the disabled one,
+// which is faded like its word.
+QPixmap faceStrip(int w, int h, const std::function<void(QPainter&, const QRectF&, int frame)>& content,
+                  bool marked = false)
 {
     const QColor faces[5] = {QColor(214, 228, 250), QColor(200, 200, 200), QColor(120, 140, 170),
                              QColor(160, 190, 235), QColor(236, 236, 236)};
@@ -63,6 +67,19 @@ QPixmap faceStrip(int w, int h, const std::function<void(QPainter&, const QRectF
         painter.setPen(QColor(90, 90, 90));
         painter.setBrush(faces[frame]);
         painter.drawRoundedRect(band, 4, 4);
+        if (marked) {
+            const QColor amber = frame == 1 ? QColor(225, 200, 150) : QColor(240, 150, 0);
+            painter.setPen(QPen(amber, 3));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(band.adjusted(1.5, 1.5, -1.5, -1.5), 3, 3);
+            const qreal flag = std::min<qreal>(9, band.height() / 2);
+            QPainterPath corner;
+            corner.moveTo(band.right() - flag, band.top());
+            corner.lineTo(band.right(), band.top());
+            corner.lineTo(band.right(), band.top() + flag);
+            corner.closeSubpath();
+            painter.fillPath(corner, amber);
+        }
         content(painter, band, frame);
     }
     return strip;
@@ -70,7 +87,7 @@ QPixmap faceStrip(int w, int h, const std::function<void(QPainter&, const QRectF
 
 } // namespace
 
-void FOLuBitmapButton::registerTextStrip(const QString& name, const QString& label, int height)
+void FOLuBitmapButton::registerTextStrip(const QString& name, const QString& label, int height, Look look)
 {
     const QColor inks[5] = {Qt::black, QColor(150, 150, 150), Qt::white, Qt::black, Qt::black};
     QFont font = QApplication::font();
@@ -80,7 +97,8 @@ void FOLuBitmapButton::registerTextStrip(const QString& name, const QString& lab
                       painter.setFont(font);
                       painter.setPen(inks[frame]);
                       painter.drawText(band, Qt::AlignCenter, label);
-                  }));
+                  },
+                  look == Look::Marked));
 }
 
 void FOLuBitmapButton::registerIconStrip(const QString& name, const QPixmap& icon, QSize size)

@@ -21,8 +21,11 @@ public:
     // A strip made by the program itself, found by name before the folder is searched.
     static void registerStrip(const QString& name, const QPixmap& strip);
     // Registers a plain strip drawn with a text label, for buttons whose pictures the
-    // program draws itself: five rounded faces of the given height.
-    static void registerTextStrip(const QString& name, const QString& label, int height = 24);
+    // program draws itself: five rounded faces of the given height. The marked look is the
+    // same faces ringed in amber with a corner flag, for a button's alternate strip that
+    // says "this applies" (the effects the selected object carries).
+    enum class Look { Plain, Marked };
+    static void registerTextStrip(const QString& name, const QString& label, int height = 24, Look look = Look::Plain);
     // A strip of the same faces with a picture in each, fitted and centred.
     static void registerIconStrip(const QString& name, const QPixmap& icon, QSize size = QSize(34, 32));
     // A program may hold every button still (the enhancement editor while a path is open):

@@ -17,8 +17,10 @@
 #include "FOLuBitmapButton.h"
 #include "TECustomSlider.h"
 #include "support/PanelHarness.h"
+#include "../controls/tests/support/DrawnLook.h"
 
 #include <QAction>
+#include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -28,14 +30,18 @@ namespace {
 using Box = FOLEffectsBoxController;
 using EffectsBox = PanelHarness;
 
-// The effect buttons that carry their highlight.
+// The effect buttons drawn in their highlighted look, each as the box draws it against a
+// plain twin of its own title and state; a button is drawn one way or the other.
 std::vector<Box::Effect> highlighted(Box& box)
 {
     std::vector<Box::Effect> on;
     for (Box::Effect e : {Box::Outline, Box::Glow, Box::Filter, Box::Shadow, Box::Rotate}) {
-        // The highlight is the button's border strip.
-        if (box.effectButton(e)->border())
+        FOLuBitmapButton* b = box.effectButton(e);
+        const QImage drawn = b->grab().toImage();
+        if (DrawnLook::marked(drawn, *b))
             on.push_back(e);
+        else
+            EXPECT_TRUE(DrawnLook::plain(drawn, *b)) << "effect button " << e << " is drawn neither plain nor highlighted";
     }
     return on;
 }
@@ -148,6 +154,48 @@ TEST_F(EffectsBox, ResetAllIsOneStepAndKeepsMaskFrameAndColour)
     EXPECT_EQ(photo()->getStringPropertyValue(PROP_ALPHA_MASK_FILE), mask);
     EXPECT_EQ(box().glowPanel()->channel(PROP_OUTER_GLOW_SIZE)->value(), 0);
     undoAndExpect(1, before);
+}
+
+// Reset all is drawn lit exactly while it can act: the last selected object carries an
+// effect. Whichever road leaves nothing selected greys it, and a click on it then asks
+// nothing and changes nothing.
+TEST_F(EffectsBox, ResetAllFollowsTheSelectionWhicheverRoadChangedIt)
+{
+    FOLuBitmapButton* reset = box().otlResetAllButton();
+    const auto drawnLit = [&] {
+        QCoreApplication::processEvents();
+        return reset->currentFrame() != FOLuBitmapButton::Disabled;
+    };
+    const auto clickPage = [&](float x, float y) {
+        const QPoint at = view().pageTransform().map(QPointF(x, y)).toPoint();
+        QTest::mouseClick(&view(), Qt::LeftButton, {}, at);
+    };
+    const struct {
+        const char* road;
+        std::function<void()> leave;
+    } roads[] = {
+        {"a click beside every object", [&] { clickPage(100, -20); }},
+        {"Edit > Delete", [&] { m_windows->menus().commandAction("onDeleteObjectClick:")->trigger(); }},
+        {"a click on a text without effects", [&] { clickPage(-200, 90); }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        photo()->setProperty(PROP_SHADOW_DEPTH, 8);
+        clickSelect({photo()});
+        ASSERT_TRUE(drawnLit()) << "grey with a shadowed photo picked";
+        r.leave();
+        EXPECT_FALSE(drawnLit()) << "lit once the shadowed photo is no longer picked";
+        int asked = 0;
+        FOLMac_Edtr_Alert::setAnswerer([&](const QString&, const QStringList&) { return ++asked, 0; });
+        const int steps = undoSteps();
+        click(reset);
+        EXPECT_EQ(asked, 0) << "the grey button asked its question";
+        EXPECT_EQ(undoSteps(), steps);
+        FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
+        // The deleted photo comes back for the next road.
+        if (std::find(page()->getObjects().begin(), page()->getObjects().end(), m_objects[1]) == page()->getObjects().end())
+            view().onEditUndo();
+    }
 }
 
 TEST_F(EffectsBox, EffectButtonsShowTheirPanelAndTheMenuTogglesTheBox)

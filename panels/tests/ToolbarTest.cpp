@@ -26,6 +26,8 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QTest>
 #include <QMimeData>
 #include <QScreen>
 #include <QTextBrowser>
@@ -423,6 +425,17 @@ TEST_F(ToolbarCommands, FullScreenDisablesTheAlbumCommandsUntilItEnds)
     for (B::Button b : albumCommands)
         EXPECT_FALSE(button(b)->isEnabled()) << b;
     EXPECT_TRUE(button(B::ZoomIn)->isEnabled());
+    // The keyboard focus moving to another window and back keeps them so.
+    QLineEdit other;
+    other.show();
+    other.activateWindow();
+    other.setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &other; }));
+    view().window()->activateWindow();
+    view().setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &view(); }));
+    for (B::Button b : albumCommands)
+        EXPECT_FALSE(button(b)->isEnabled()) << b << " lit again in full screen once the focus moved";
     click(button(B::FullScreen));
     ASSERT_FALSE(m_controller->m_layoutFlags.m_bFullScreenMode);
     for (B::Button b : albumCommands)
