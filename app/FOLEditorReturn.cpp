@@ -9,13 +9,10 @@
 #include "FOLDocumentController.h"
 #include "FOLEditorHandOver.h"
 #include "FOLErrorSink.h"
-#include "FOLInstanceBusName.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLWindowRoles.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDebug>
 #include <QPointer>
 
@@ -39,13 +36,8 @@ CPaintPhoto* photoOnPage(const FOLDocument& page, const CPaintObj* wanted)
 void alertAboutAResult(const std::filesystem::path& appFolder, const QString& text, bool editorRuns)
 {
     FOLMac_Edtr_Alert::run(nullptr, text, {QStringLiteral("OK")}, QStringLiteral("Error"));
-    if (!editorRuns)
-        return;
-    const QString editor = FOLInstanceBusName(QString::fromStdString(appFolder.string()),
-                                              QString::fromLatin1(FOLEditorHandOver::kEnhancementProgram));
-    QDBusConnection::sessionBus().send(QDBusMessage::createMethodCall(editor, QStringLiteral("/Deduzizivuz"),
-                                                                      QStringLiteral("org.folianto.Deduzizivuz"),
-                                                                      QStringLiteral("raise")));
+    if (editorRuns)
+        FOLEditorHandOver::raiseRunningEnhancementEditor(appFolder);
 }
 
 } // namespace
