@@ -993,6 +993,17 @@ void FOLMac_Edtr_Controller::onPrevious()
     showNeighbour(-1);
 }
 
+bool FOLMac_Edtr_Controller::stepThroughPhotos(int key)
+{
+    switch (key) {
+    case Qt::Key_Home: onFirst(); return true;
+    case Qt::Key_End: onLast(); return true;
+    case Qt::Key_Left: onPrevious(); return true;
+    case Qt::Key_Right: onNext(); return true;
+    default: return false;
+    }
+}
+
 // The photo step places after the current one in the list, wrapping at both ends.
 void FOLMac_Edtr_Controller::showNeighbour(int step)
 {

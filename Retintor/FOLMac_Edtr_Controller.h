@@ -88,6 +88,9 @@ public:
     void onLast();
     void onNext();
     void onPrevious();
+    // Home, End and the arrows step through the photos from any window of the editor that
+    // takes them; false for any other key.
+    bool stepThroughPhotos(int key);
     void onClose();
     void onCloseAll();
     void onOpen();

@@ -345,23 +345,15 @@ void FOLMac_Edtr_DrawWindowCtrller::closeEvent(QCloseEvent* event)
 
 void FOLMac_Edtr_DrawWindowCtrller::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Home: m_controller->onFirst(); break;
-    case Qt::Key_End: m_controller->onLast(); break;
-    case Qt::Key_Left: m_controller->onPrevious(); break;
-    case Qt::Key_Right: m_controller->onNext(); break;
-    default: QWidget::keyPressEvent(event); return;
-    }
+    if (!m_controller->stepThroughPhotos(event->key()))
+        QWidget::keyPressEvent(event);
 }
 
 bool FOLMac_Edtr_DrawWindowCtrller::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Left || key == Qt::Key_Right) {
-            keyPressEvent(static_cast<QKeyEvent*>(event));
+        if (m_controller->stepThroughPhotos(static_cast<QKeyEvent*>(event)->key()))
             return true;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -157,13 +157,8 @@ void FOLMac_Edtr_ToolbarController::setBusy(bool busy)
 
 void FOLMac_Edtr_ToolbarController::keyPressEvent(QKeyEvent* event)
 {
-    // A click on the toolbar gives it the keys: Home, End and the arrows step through the
-    // photos as in the photo window.
-    switch (event->key()) {
-    case Qt::Key_Home: m_controller->onFirst(); break;
-    case Qt::Key_End: m_controller->onLast(); break;
-    case Qt::Key_Left: m_controller->onPrevious(); break;
-    case Qt::Key_Right: m_controller->onNext(); break;
-    default: QWidget::keyPressEvent(event); return;
-    }
+    // A click on the toolbar gives it the keys: they step through the photos as in the
+    // photo window.
+    if (!m_controller->stepThroughPhotos(event->key()))
+        QWidget::keyPressEvent(event);
 }
