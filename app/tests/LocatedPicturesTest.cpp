@@ -1684,6 +1684,21 @@ TEST(LocatedPictures, AFavouriteKeepsItsPathThroughASaveAndAReopen)
     ASSERT_TRUE(ran);
 }
 
+// The build's own tool makes the demo album afresh in `album`, its pages from the pictures
+// shipped beside it.
+void makeDemoAlbum(const fs::path& album)
+{
+    fs::remove_all(album / "Demo");
+    fs::remove(album / "Demo.xlb");
+    QProcess tool;
+    QStringList arguments{QString::fromStdString(album.string())};
+    for (const char* picture : {"photo1.jpg", "photo2.jpg", "photo3.jpg", "clipart1.png", "clipart2.png"})
+        arguments << QString::fromStdString((album / "Pictures" / picture).string());
+    tool.start(QStringLiteral(FOL_MAKE_DEMO_ALBUM), arguments);
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
 // The demo album made by its tool in one application folder, the folder then moved: the
 // program opens it from its start with every picture found in the folder's new place,
 // asking nothing and changing nothing, and the renderer draws its pages with the photos.
@@ -1696,15 +1711,7 @@ TEST(LocatedPictures, TheDemoAlbumTravelsWithItsApplicationFolder)
     fs::create_directories(made.parent_path());
     fs::rename(app, made);
     const fs::path album = made / "Demo Album";
-    fs::remove_all(album / "Demo");
-    fs::remove(album / "Demo.xlb");
-    QProcess tool;
-    QStringList arguments{QString::fromStdString(album.string())};
-    for (const char* picture : {"photo1.jpg", "photo2.jpg", "photo3.jpg", "clipart1.png", "clipart2.png"})
-        arguments << QString::fromStdString((album / "Pictures" / picture).string());
-    tool.start(QStringLiteral(FOL_MAKE_DEMO_ALBUM), arguments);
-    ASSERT_TRUE(tool.waitForFinished(120000));
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(makeDemoAlbum(album));
     fs::rename(made, app);
     ASSERT_FALSE(fs::exists(made));
 
@@ -1818,16 +1825,8 @@ TEST(LocatedPictures, TheDemoAlbumsPreviewsShowItsPages)
     ASSERT_TRUE(session.ready());
     const fs::path app = session.app();
     const fs::path album = app / "Demo Album";
-    fs::remove_all(album / "Demo");
-    fs::remove(album / "Demo.xlb");
     fs::remove_all(album / ".profile");
-    QProcess tool;
-    QStringList arguments{QString::fromStdString(album.string())};
-    for (const char* picture : {"photo1.jpg", "photo2.jpg", "photo3.jpg", "clipart1.png", "clipart2.png"})
-        arguments << QString::fromStdString((album / "Pictures" / picture).string());
-    tool.start(QStringLiteral(FOL_MAKE_DEMO_ALBUM), arguments);
-    ASSERT_TRUE(tool.waitForFinished(120000));
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(makeDemoAlbum(album));
     // The album ships as the tool leaves it: nothing of the tool's own working state.
     EXPECT_FALSE(fs::exists(album / ".profile")) << "the tool left its profile in the album";
     QDir().mkpath(QStringLiteral("grabs"));
