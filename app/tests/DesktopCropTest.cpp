@@ -39,6 +39,8 @@
 namespace {
 
 using namespace XDesktop;
+using AppTestSupport::onScreen;
+using AppTestSupport::rectText;
 using G = FOLGalleryController;
 
 void screenshot(const QString& name)
@@ -46,12 +48,7 @@ void screenshot(const QString& name)
     QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("desktop-crop-%1.png").arg(name));
 }
 
-// Where the screen shows a page point of the canvas, and the page point under a screen point.
-QPoint onScreen(const FOLDrawView* view, const FOLPoint& p)
-{
-    return view->mapToGlobal(view->pageTransform().map(QPointF(p.x, p.y))).toPoint();
-}
-
+// The page point of the canvas under a screen point, the reverse of onScreen.
 FOLPoint onPage(const FOLDrawView* view, QPoint global)
 {
     const QPointF p = view->pageTransform().inverted().map(QPointF(view->mapFromGlobal(global)));
@@ -82,11 +79,6 @@ bool inside(const FOLRect& r, const FOLPoint& p, float margin)
 {
     return p.x > r.origin.x + margin && p.x < r.origin.x + r.size.width - margin && p.y > r.origin.y + margin &&
            p.y < r.origin.y + r.size.height - margin;
-}
-
-std::string rectText(const FOLRect& r)
-{
-    return QStringLiteral("(%1, %2, %3 x %4)").arg(r.origin.x).arg(r.origin.y).arg(r.size.width).arg(r.size.height).toStdString();
 }
 
 // The crop rectangle's fill over a plain photo, as it lies over the photo while the photo is

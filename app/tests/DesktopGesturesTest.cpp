@@ -3,6 +3,7 @@
 // pointer: the window manager sees them first, as it sees a user's.
 #include "support/DesktopPointer.h"
 #include "support/AppTestSupport.h"
+#include "support/WholeProgram.h"
 
 #include "CAlbumManager.h"
 #include "CPaintShape.h"
@@ -30,20 +31,12 @@
 namespace {
 
 using namespace XDesktop;
+using AppTestSupport::onScreen;
+using AppTestSupport::rectText;
 
 void screenshot(const QString& name)
 {
     QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("desktop-gesture-%1.png").arg(name));
-}
-
-QPoint onScreen(const FOLDrawView* view, const FOLPoint& p)
-{
-    return view->mapToGlobal(view->pageTransform().map(QPointF(p.x, p.y))).toPoint();
-}
-
-std::string rectText(const FOLRect& r)
-{
-    return QStringLiteral("(%1, %2, %3 x %4)").arg(r.origin.x).arg(r.origin.y).arg(r.size.width).arg(r.size.height).toStdString();
 }
 
 } // namespace

@@ -39,21 +39,13 @@
 namespace {
 
 using namespace XDesktop;
+using AppTestSupport::onScreen;
+using AppTestSupport::rectText;
 using G = FOLGalleryController;
 
 void screenshot(const QString& name)
 {
     QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("desktop-page-keys-%1.png").arg(name));
-}
-
-QPoint onScreen(const FOLDrawView* view, const FOLPoint& p)
-{
-    return view->mapToGlobal(view->pageTransform().map(QPointF(p.x, p.y))).toPoint();
-}
-
-std::string rectText(const FOLRect& r)
-{
-    return QStringLiteral("(%1, %2, %3 x %4)").arg(r.origin.x).arg(r.origin.y).arg(r.size.width).arg(r.size.height).toStdString();
 }
 
 // The demo album's first page on the desktop with one photo alone on it, a 200 x 200 frame

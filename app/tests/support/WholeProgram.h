@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPoint>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QString>
@@ -34,6 +35,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace AppTestSupport {
 
@@ -62,6 +64,18 @@ inline FOLDrawView* frontView(FOLController& controller)
     view->onActivateView(true);
     QApplication::processEvents();
     return view;
+}
+
+// Where the screen shows a page point of the canvas `view`.
+inline QPoint onScreen(const FOLDrawView* view, const FOLPoint& p)
+{
+    return view->mapToGlobal(view->pageTransform().map(QPointF(p.x, p.y))).toPoint();
+}
+
+// A page rectangle as a failure message shows it.
+inline std::string rectText(const FOLRect& r)
+{
+    return QStringLiteral("(%1, %2, %3 x %4)").arg(r.origin.x).arg(r.origin.y).arg(r.size.width).arg(r.size.height).toStdString();
 }
 
 // Chooses an item of the installed menu bar, each menu validated as it opens; false when
