@@ -196,7 +196,9 @@ struct CropScene {
     }
 };
 
-void onTheDesktop(const FOLRect& window, const std::function<void(CropScene&)>& drive)
+// The program with its own windows on the X desktop, run on the demo album or on none;
+// drive is called once its event loop runs. Skipped where no desktop can be started.
+void runOnTheDesktop(bool demoAlbum, const std::function<void(AppTestSupport::FoliantoSession&, FOLController&)>& drive)
 {
     Desktop desktop;
     if (const QString why = desktop.start(QStringLiteral("1280x1024x24")); !why.isEmpty())
@@ -205,8 +207,16 @@ void onTheDesktop(const FOLRect& window, const std::function<void(CropScene&)>& 
     AppTestSupport::FoliantoSession session(
         {AppTestSupport::pageWindowsOf<FOLDrawWindowController>(), FOLInstallProgramPanels, 1280, 1024, 0, "xcb"});
     ASSERT_TRUE(session.ready());
-    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+    const bool ran = session.run(demoAlbum ? session.demoAlbum() : QString(), [&](FOLController& controller) {
         const auto quit = qScopeGuard([&] { session.application().exit(0); });
+        drive(session, controller);
+    });
+    EXPECT_TRUE(ran);
+}
+
+void onTheDesktop(const FOLRect& window, const std::function<void(CropScene&)>& drive)
+{
+    runOnTheDesktop(true, [&](AppTestSupport::FoliantoSession& session, FOLController& controller) {
         CropScene scene{session, nullptr, QImage(), nullptr, nullptr};
         scene.view = AppTestSupport::frontView(controller);
         ASSERT_NE(scene.view, nullptr);
@@ -233,7 +243,6 @@ void onTheDesktop(const FOLRect& window, const std::function<void(CropScene&)>& 
         settle();
         drive(scene);
     });
-    EXPECT_TRUE(ran);
 }
 
 // Points of the page around its centre, for the colours of the photo.
@@ -548,15 +557,7 @@ bool anyLit(const std::vector<const FOLuBitmapButton*>& buttons)
 // a plain twin of its own title and state).
 TEST(DesktopCrop, TheToolbarWaitsForAPageAndTheEffectsBoxMarksThePickedPhotosEffects)
 {
-    Desktop desktop;
-    if (const QString why = desktop.start(QStringLiteral("1280x1024x24")); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    FOLInstallProgramWindows();
-    AppTestSupport::FoliantoSession session(
-        {AppTestSupport::pageWindowsOf<FOLDrawWindowController>(), FOLInstallProgramPanels, 1280, 1024, 0, "xcb"});
-    ASSERT_TRUE(session.ready());
-    const bool ran = session.run({}, [&](FOLController& controller) {
-        const auto quit = qScopeGuard([&] { session.application().exit(0); });
+    runOnTheDesktop(false, [](AppTestSupport::FoliantoSession& session, FOLController& controller) {
         // The wizard of the first start, closed.
         ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() != nullptr; }, kPatience)) << "no wizard at the start";
         QApplication::activeModalWidget()->close();
@@ -640,7 +641,6 @@ TEST(DesktopCrop, TheToolbarWaitsForAPageAndTheEffectsBoxMarksThePickedPhotosEff
                 EXPECT_TRUE(DrawnLook::plain(shown, *b)) << "effect button " << effect << " is not drawn plain";
         }
     });
-    EXPECT_TRUE(ran);
 }
 
 } // namespace
@@ -651,15 +651,7 @@ TEST(DesktopCrop, TheToolbarWaitsForAPageAndTheEffectsBoxMarksThePickedPhotosEff
 // the toolbar's and the template panel's page commands at once; the windows are grabbed.
 TEST(DesktopCrop, TheGalleryFollowsThePageInFrontAndTheWindowsGreyWhatCannotAct)
 {
-    Desktop desktop;
-    if (const QString why = desktop.start(QStringLiteral("1280x1024x24")); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    FOLInstallProgramWindows();
-    AppTestSupport::FoliantoSession session(
-        {AppTestSupport::pageWindowsOf<FOLDrawWindowController>(), FOLInstallProgramPanels, 1280, 1024, 0, "xcb"});
-    ASSERT_TRUE(session.ready());
-    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
-        const auto quit = qScopeGuard([&] { session.application().exit(0); });
+    runOnTheDesktop(true, [](AppTestSupport::FoliantoSession& session, FOLController& controller) {
         G* panel = G::sharedGalleryController();
         FOLTemplateController* templates = FOLTemplateController::sharedTemplateController();
         FOLToolbarController* toolbar = FOLToolbarController::sharedToolbarController();
@@ -745,5 +737,4 @@ TEST(DesktopCrop, TheGalleryFollowsThePageInFrontAndTheWindowsGreyWhatCannotAct)
         // A blank page offers to start a new album.
         EXPECT_NE(templates->button(FOLTemplateController::kBlank)->currentFrame(), FOLuBitmapButton::Disabled);
     });
-    EXPECT_TRUE(ran);
 }
