@@ -18,6 +18,7 @@
 #include "TECustomSlider.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QColor>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -40,6 +41,7 @@
 #include <atomic>
 #include <optional>
 #include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -78,6 +80,21 @@ QString writePhoto(const QTemporaryDir& dir)
     return image.save(path) ? path : QString();
 }
 
+// Plain photos in `dir`, one of each colour, named `stem` and their number from 1: their
+// paths, none when one could not be written.
+QStringList writePhotos(const QTemporaryDir& dir, const QString& stem, const std::vector<QColor>& colours)
+{
+    QStringList photos;
+    for (const QColor& colour : colours) {
+        photos << dir.path() + QString("/%1%2.png").arg(stem).arg(photos.size() + 1);
+        QImage image(480, 320, QImage::Format_RGB888);
+        image.fill(colour);
+        if (!image.save(photos.back()))
+            return {};
+    }
+    return photos;
+}
+
 // Starts the desktop and this program on it: why the test cannot run there, or nothing.
 QString startOnDesktop(Desktop& desktop)
 {
@@ -85,6 +102,16 @@ QString startOnDesktop(Desktop& desktop)
         return why;
     qputenv("QT_QPA_PLATFORM", "xcb");
     TestApplication();
+    return QString();
+}
+
+// As startOnDesktop, with xmessage there to stand in for the album designer.
+QString startBesideTheDesigner(Desktop& desktop)
+{
+    if (QString why = startOnDesktop(desktop); !why.isEmpty())
+        return why;
+    if (QStandardPaths::findExecutable("xmessage").isEmpty())
+        return QStringLiteral("xmessage missing");
     return QString();
 }
 
@@ -260,13 +287,8 @@ TEST(DesktopStacking, ThreePhotosCloseAllTileAndCascadeLeaveEverythingReachable)
     qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
     const QString app = installApplicationFolder(dir);
     FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
-    QStringList photos;
-    for (int i = 0; i < 3; ++i) {
-        photos << dir.path() + QString("/photo%1.png").arg(i + 1);
-        QImage image(480, 320, QImage::Format_RGB888);
-        image.fill(QColor(90 + 40 * i, 120, 160));
-        ASSERT_TRUE(image.save(photos.back()));
-    }
+    const QStringList photos = writePhotos(dir, "photo", {{90, 120, 160}, {130, 120, 160}, {170, 120, 160}});
+    ASSERT_FALSE(photos.isEmpty());
 
     handOver(app, photos);
     FOLMac_Edtr_Controller controller;
@@ -501,10 +523,8 @@ void closeMenu(QAction* title)
 TEST(DesktopStacking, HandOversMinimiseAndMaximiseLeaveEveryWindowReachable)
 {
     Desktop desktop;
-    if (const QString why = startOnDesktop(desktop); !why.isEmpty())
+    if (const QString why = startBesideTheDesigner(desktop); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    if (QStandardPaths::findExecutable("xmessage").isEmpty())
-        GTEST_SKIP() << "xmessage missing";
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
 
     QTemporaryDir dir;
@@ -512,13 +532,8 @@ TEST(DesktopStacking, HandOversMinimiseAndMaximiseLeaveEveryWindowReachable)
     const QString app = installApplicationFolder(dir);
     ASSERT_TRUE(QFile::copy(QString(FOL_TEST_APP_DIR) + "/OSTREL_EDITOR_PC_CONFIG.txt", app + "/OSTREL_EDITOR_PC_CONFIG.txt"));
     FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
-    QStringList photos;
-    for (int i = 0; i < 3; ++i) {
-        photos << dir.path() + QString("/handed%1.png").arg(i + 1);
-        QImage image(480, 320, QImage::Format_RGB888);
-        image.fill(QColor(60 + 60 * i, 140, 200 - 50 * i));
-        ASSERT_TRUE(image.save(photos.back()));
-    }
+    const QStringList photos = writePhotos(dir, "handed", {{60, 140, 200}, {120, 140, 150}, {180, 140, 100}});
+    ASSERT_FALSE(photos.isEmpty());
 
     OtherProgram designer;
     ASSERT_NE(designer.id(), 0u) << "the album designer's stand-in did not come up";
@@ -799,10 +814,8 @@ TEST(DesktopStacking, UnderATaskBarHandOversAndAMinimisedPhotoLeaveTheMenusReach
     if (const QString why = XDesktop::TaskBar::missing(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     Desktop desktop;
-    if (const QString why = startOnDesktop(desktop); !why.isEmpty())
+    if (const QString why = startBesideTheDesigner(desktop); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    if (QStandardPaths::findExecutable("xmessage").isEmpty())
-        GTEST_SKIP() << "xmessage missing";
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
@@ -810,13 +823,8 @@ TEST(DesktopStacking, UnderATaskBarHandOversAndAMinimisedPhotoLeaveTheMenusReach
     ASSERT_TRUE(taskBar.ready()) << "the task bar took no strip of the screen";
     const QString app = installApplicationFolder(dir);
     FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
-    QStringList photos;
-    for (int i = 0; i < 3; ++i) {
-        photos << dir.path() + QString("/handed%1.png").arg(i + 1);
-        QImage image(480, 320, QImage::Format_RGB888);
-        image.fill(QColor(60 + 60 * i, 140, 200 - 50 * i));
-        ASSERT_TRUE(image.save(photos.back()));
-    }
+    const QStringList photos = writePhotos(dir, "handed", {{60, 140, 200}, {120, 140, 150}, {180, 140, 100}});
+    ASSERT_FALSE(photos.isEmpty());
 
     OtherProgram designer;
     ASSERT_NE(designer.id(), 0u) << "the album designer's stand-in did not come up";
@@ -1181,10 +1189,8 @@ std::optional<QPoint> taskBarEntry(quint64 window)
 TEST(DesktopStacking, EveryRoadToAPhotoBringsTheWholeEditorForward)
 {
     Desktop desktop;
-    if (const QString why = startOnDesktop(desktop); !why.isEmpty())
+    if (const QString why = startBesideTheDesigner(desktop); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    if (QStandardPaths::findExecutable("xmessage").isEmpty())
-        GTEST_SKIP() << "xmessage missing";
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
@@ -1196,13 +1202,8 @@ TEST(DesktopStacking, EveryRoadToAPhotoBringsTheWholeEditorForward)
         taskBar.emplace();
         ASSERT_TRUE(taskBar->ready()) << "the task bar took no strip of the screen";
     }
-    QStringList photos;
-    for (int i = 0; i < 2; ++i) {
-        photos << dir.path() + QString("/road%1.png").arg(i + 1);
-        QImage image(480, 320, QImage::Format_RGB888);
-        image.fill(QColor(80 + 80 * i, 120, 160));
-        ASSERT_TRUE(image.save(photos.back()));
-    }
+    const QStringList photos = writePhotos(dir, "road", {{80, 120, 160}, {160, 120, 160}});
+    ASSERT_FALSE(photos.isEmpty());
 
     OtherProgram designer;
     ASSERT_NE(designer.id(), 0u) << "the album designer's stand-in did not come up";
