@@ -71,6 +71,14 @@ QString installApplicationFolder(const QTemporaryDir& dir)
     return app;
 }
 
+// The application folder in `dir`, with the editor's settings kept there too, away from
+// the user's own.
+QString installWithSettings(const QTemporaryDir& dir)
+{
+    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
+    return installApplicationFolder(dir);
+}
+
 // A plain photo in `dir`: its path, empty when it could not be written.
 QString writePhoto(const QTemporaryDir& dir)
 {
@@ -284,8 +292,7 @@ TEST(DesktopStacking, ThreePhotosCloseAllTileAndCascadeLeaveEverythingReachable)
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
 
     QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
-    const QString app = installApplicationFolder(dir);
+    const QString app = installWithSettings(dir);
     FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
     const QStringList photos = writePhotos(dir, "photo", {{90, 120, 160}, {130, 120, 160}, {170, 120, 160}});
     ASSERT_FALSE(photos.isEmpty());
@@ -528,8 +535,7 @@ TEST(DesktopStacking, HandOversMinimiseAndMaximiseLeaveEveryWindowReachable)
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
 
     QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
-    const QString app = installApplicationFolder(dir);
+    const QString app = installWithSettings(dir);
     ASSERT_TRUE(QFile::copy(QString(FOL_TEST_APP_DIR) + "/OSTREL_EDITOR_PC_CONFIG.txt", app + "/OSTREL_EDITOR_PC_CONFIG.txt"));
     FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
     const QStringList photos = writePhotos(dir, "handed", {{60, 140, 200}, {120, 140, 150}, {180, 140, 100}});
@@ -767,8 +773,7 @@ TEST(DesktopStacking, TheWindowsFollowTheScreensFreeArea)
         GTEST_SKIP() << why.toStdString();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
-    const QString app = installApplicationFolder(dir);
+    const QString app = installWithSettings(dir);
     const QString photo = writePhoto(dir);
     ASSERT_FALSE(photo.isEmpty());
     FOLMac_Edtr_Controller controller;
@@ -930,8 +935,7 @@ TEST(DesktopStacking, TheBackgroundMaximisedInOneDirectionGoesBackBelowTheToolba
         GTEST_SKIP() << why.toStdString();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
-    installApplicationFolder(dir);
+    installWithSettings(dir);
     const QString photoFile = writePhoto(dir);
     ASSERT_FALSE(photoFile.isEmpty());
     FOLMac_Edtr_Controller controller;
@@ -998,8 +1002,7 @@ TEST(DesktopStacking, APhotoWindowMadeFullWidthGoesBackToItAfterAZoom)
         GTEST_SKIP() << why.toStdString();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
-    installApplicationFolder(dir);
+    installWithSettings(dir);
     const QString photoFile = writePhoto(dir);
     ASSERT_FALSE(photoFile.isEmpty());
     FOLMac_Edtr_Controller controller;
@@ -1054,8 +1057,7 @@ TEST(DesktopStacking, AClickBesideAWaitingDialogLeavesItAboveThePhotos)
         GTEST_SKIP() << why.toStdString();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
-    installApplicationFolder(dir);
+    installWithSettings(dir);
     const QString photoFile = writePhoto(dir);
     ASSERT_FALSE(photoFile.isEmpty());
     FOLMac_Edtr_Controller controller;
@@ -1193,8 +1195,7 @@ TEST(DesktopStacking, EveryRoadToAPhotoBringsTheWholeEditorForward)
         GTEST_SKIP() << why.toStdString();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
-    const QString app = installApplicationFolder(dir);
+    const QString app = installWithSettings(dir);
     FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
     std::optional<XDesktop::TaskBar> taskBar;
     if (XDesktop::TaskBar::missing().isEmpty()) {
@@ -1342,8 +1343,7 @@ TEST(DesktopStacking, TheToolbarComesBackAfterShowDesktopEveryTime)
         GTEST_SKIP() << why.toStdString();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
-    const QString app = installApplicationFolder(dir);
+    const QString app = installWithSettings(dir);
     const QString photo = writePhoto(dir);
     ASSERT_FALSE(photo.isEmpty());
     FOLMac_Edtr_Controller controller;
