@@ -544,6 +544,19 @@ TEST(DesktopCrop, EachGalleryWindowsCropEntersAndLeavesCropModeAndIsItsOnlyLitBu
 
 namespace {
 
+// The centre of `photo`, its page scrolled so that the screen shows it.
+FOLPoint centreShown(FOLDrawView* view, CPaintPhoto& photo)
+{
+    const FOLRect at = photo.getPosition();
+    const FOLPoint centre{at.origin.x + at.size.width / 2, at.origin.y + at.size.height / 2};
+    if (QScrollArea* area = view->scrollArea()) {
+        const QPoint c = view->pageTransform().map(QPointF(centre.x, centre.y)).toPoint();
+        area->ensureVisible(c.x(), c.y(), 100, 100);
+    }
+    settle();
+    return centre;
+}
+
 bool anyLit(const std::vector<const FOLuBitmapButton*>& buttons)
 {
     return std::any_of(buttons.begin(), buttons.end(),
@@ -590,13 +603,7 @@ TEST(DesktopCrop, TheToolbarWaitsForAPageAndTheEffectsBoxMarksThePickedPhotosEff
         view->folDocument()->Add(added, false);
         view->update();
         CPaintPhoto* photo = added.get();
-        const FOLRect at = photo->getPosition();
-        const FOLPoint centre{at.origin.x + at.size.width / 2, at.origin.y + at.size.height / 2};
-        if (QScrollArea* area = view->scrollArea()) {
-            const QPoint c = view->pageTransform().map(QPointF(centre.x, centre.y)).toPoint();
-            area->ensureVisible(c.x(), c.y(), 100, 100);
-        }
-        settle();
+        const FOLPoint centre = centreShown(view, *photo);
 
         // The box shown with the gallery's Effects switch.
         G* gallery = G::sharedGalleryController();
@@ -665,13 +672,7 @@ TEST(DesktopCrop, TheGalleryFollowsThePageInFrontAndTheWindowsGreyWhatCannotAct)
             if (auto* p = dynamic_cast<CPaintPhoto*>(o.get()); p && p->m_nPaintImg == 0 && !p->m_bSetAsBG && !photo)
                 photo = p;
         ASSERT_NE(photo, nullptr);
-        const FOLRect at = photo->getPosition();
-        const FOLPoint centre{at.origin.x + at.size.width / 2, at.origin.y + at.size.height / 2};
-        if (QScrollArea* area = view->scrollArea()) {
-            const QPoint c = view->pageTransform().map(QPointF(centre.x, centre.y)).toPoint();
-            area->ensureVisible(c.x(), c.y(), 100, 100);
-        }
-        settle();
+        const FOLPoint centre = centreShown(view, *photo);
         ASSERT_TRUE(pointer(moveTo(onScreen(view, centre)) + QStringList{"sleep", "0.2", "click", "1"}));
         ASSERT_EQ(view->lastSelectedObject(), photo) << "the click did not pick the photo";
         const auto selectionButtons = [&] {
