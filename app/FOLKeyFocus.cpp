@@ -106,6 +106,19 @@ FOLKeyFocus::~FOLKeyFocus()
 
 bool FOLKeyFocus::eventFilter(QObject* watched, QEvent* event)
 {
+    // Every event of the program passes here, many of them to objects of libraries whose
+    // types this program cannot see (the web view's among them): look at the event first and
+    // touch only the receivers of the few it handles.
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::WindowActivate:
+    case QEvent::Hide:
+        break;
+    default:
+        return false;
+    }
     if (!watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
