@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -172,6 +173,10 @@ TEST_F(ProcessTest, DamagedSettingsAreKeptAsideAndTheRunStartsAfresh)
     // the photo library, the preset the new-album wizard shown at start-up records, and the
     // title the template panel opens on.
     QStringList keys = settings.preferenceMap().keys();
+    // The folder the settings were written in, so that a moved copy follows its own folders.
+    EXPECT_EQ(QDir::cleanPath(settings.preferenceMap().value(QLatin1String(CAppInfo::kApplicationFolderKey)).toString()),
+              QDir::cleanPath(QString::fromStdString(std::filesystem::absolute(m_app).string())));
+    keys.removeOne(QLatin1String(CAppInfo::kApplicationFolderKey));
     for (const char* opened : {"Last Library", "LastSelectedDrawer", "NewCatPhotoPath", "LastSelIndex", "DlgAlbumDataLastSelIndex"})
         keys.removeOne(QString::fromLatin1(opened));
     EXPECT_EQ(keys.size(), 6) << "creation values: the default colours only: " << keys.join(' ').toStdString();
