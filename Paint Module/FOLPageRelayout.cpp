@@ -70,41 +70,57 @@ bool recropPhoto(CPaintPhoto& photo, const std::string& path, const FOLSize& fra
     return true;
 }
 
-// How a scaled effect size becomes a whole pixel count again.
-enum class EffectScaling {
-    // With a parent album's page width: truncated, and kept as it was when the result leaves
-    // 0..limit.
-    WithPageWidth,
-    // With a new resolution, keeping the printed size: rounded, and held at the limit.
-    KeepPrintedSize,
-};
+// The limits are those of the effect panels' sliders; a line's width shares the outline's.
+constexpr int kOutlineLimit = 100, kGlowLimit = 250;
 
-void scaleEffect(CPaintObj& object, bool present, PaintPropertyId id, float factor, int limit, EffectScaling how)
+// With a parent album's page width: truncated, and kept as it was when the result leaves
+// 0..limit.
+void scaleEffect(CPaintObj& object, bool present, PaintPropertyId id, float factor, int limit)
 {
     if (!present)
         return;
-    const double exact = double(object.getIntPropertyValue(id)) * double(factor);
-    if (how == EffectScaling::KeepPrintedSize) {
-        object.setProperty(id, int(std::clamp(std::lround(exact), 0L, long(limit))));
-        return;
-    }
-    const double scaled = std::trunc(exact);
+    const double scaled = std::trunc(double(object.getIntPropertyValue(id)) * double(factor));
     if (scaled >= 0 && scaled <= double(limit))
         object.setProperty(id, int(scaled));
 }
 
-// The limits are those of the effect panels' sliders; a line's width shares the outline's.
-void scaleEffects(CPaintObj& object, float factor, EffectScaling how)
+void scaleEffects(CPaintObj& object, float factor)
 {
-    constexpr int kOutlineLimit = 100, kGlowLimit = 250;
-    scaleEffect(object, object.outerOutlineData() != nullptr, PROP_OUTER_OUTLINE_SIZE, factor, kOutlineLimit, how);
-    scaleEffect(object, object.innerOutlineData() != nullptr, PROP_INNER_OUTLINE_SIZE, factor, kOutlineLimit, how);
-    scaleEffect(object, object.centerOutlineData() != nullptr, PROP_CENTER_OUTLINE_SIZE, factor, kOutlineLimit, how);
-    scaleEffect(object, object.shadowData() != nullptr, PROP_SHADOW_DEPTH, factor, kOutlineLimit, how);
-    scaleEffect(object, object.glowData() != nullptr, PROP_INNER_GLOW_SIZE, factor, kGlowLimit, how);
-    scaleEffect(object, object.glowData() != nullptr, PROP_OUTER_GLOW_SIZE, factor, kGlowLimit, how);
-    if (how == EffectScaling::KeepPrintedSize)
-        scaleEffect(object, object.objectKind() == PaintObjectKind::Line, PROP_LINE_SIZE, factor, kOutlineLimit, how);
+    scaleEffect(object, object.outerOutlineData() != nullptr, PROP_OUTER_OUTLINE_SIZE, factor, kOutlineLimit);
+    scaleEffect(object, object.innerOutlineData() != nullptr, PROP_INNER_OUTLINE_SIZE, factor, kOutlineLimit);
+    scaleEffect(object, object.centerOutlineData() != nullptr, PROP_CENTER_OUTLINE_SIZE, factor, kOutlineLimit);
+    scaleEffect(object, object.shadowData() != nullptr, PROP_SHADOW_DEPTH, factor, kOutlineLimit);
+    scaleEffect(object, object.glowData() != nullptr, PROP_INNER_GLOW_SIZE, factor, kGlowLimit);
+    scaleEffect(object, object.glowData() != nullptr, PROP_OUTER_GLOW_SIZE, factor, kGlowLimit);
+}
+
+// The size that prints as wide at the new resolution as the size did at the old one, where
+// the renderer draws a size s as s + margin page pixels: rounded, held within 1..limit (an
+// effect that is there stays there).
+void keepPrintedWidth(CPaintObj& object, bool present, PaintPropertyId id, double ratio, double margin, int limit)
+{
+    if (!present)
+        return;
+    const int was = object.getIntPropertyValue(id);
+    if (was <= 0)
+        return;
+    object.setProperty(id, int(std::clamp(std::lround(ratio * (was + margin) - margin), 1L, long(limit))));
+}
+
+// A new resolution keeps every effect's printed width. Outlines are drawn with a stroke of
+// the thickness plus 5 page pixels (an object's outer outline reaches the thickness plus 2.5
+// beyond its edge), a line's width and a text's shadow depth are page pixels: each follows
+// the resolutions' ratio. Glows, and the shadows of all but texts, are measured against the
+// object's own size, which the ratio scales already: they stay as they are.
+void keepPrintedEffects(CPaintObj& object, double ratio)
+{
+    const bool text = object.objectKind() == PaintObjectKind::Text;
+    keepPrintedWidth(object, object.outerOutlineData() != nullptr, PROP_OUTER_OUTLINE_SIZE, ratio, text ? 5 : 2.5,
+                     kOutlineLimit);
+    keepPrintedWidth(object, object.innerOutlineData() != nullptr, PROP_INNER_OUTLINE_SIZE, ratio, 5, kOutlineLimit);
+    keepPrintedWidth(object, object.centerOutlineData() != nullptr, PROP_CENTER_OUTLINE_SIZE, ratio, 5, kOutlineLimit);
+    keepPrintedWidth(object, text && object.shadowData() != nullptr, PROP_SHADOW_DEPTH, ratio, 0, kOutlineLimit);
+    keepPrintedWidth(object, object.objectKind() == PaintObjectKind::Line, PROP_LINE_SIZE, ratio, 0, kOutlineLimit);
 }
 
 // The height a block's lines take at the given resolution, wrapped in the given width; 0 when
@@ -180,10 +196,10 @@ bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects,
     const float pointRatio = float(exactPointRatio);
     // The resolution a block is drawn at when its page gives none.
     const int dpi = newDPI > 0 ? newDPI : 72;
-    // Effect sizes are pixel counts: at a new resolution they follow it, or every outline,
-    // line and shadow would print thinner or thicker than before.
+    // Outlines, lines and a text's shadow are drawn in page pixels: at a new resolution they
+    // follow it, or they would print thinner or thicker than before.
     const bool newResolution = !options.forParentAlbum && options.oldDPI > 0 && newDPI > 0 && options.oldDPI != newDPI;
-    const float resolutionRatio = newResolution ? float(newDPI) / float(options.oldDPI) : 1.0f;
+    const double resolutionRatio = newResolution ? double(newDPI) / double(options.oldDPI) : 1.0;
 
     for (const auto& object : objects) {
         if (!object)
@@ -219,7 +235,7 @@ bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects,
             object->setBaseRect(moved);
         }
         if (newResolution)
-            scaleEffects(*object, resolutionRatio, EffectScaling::KeepPrintedSize);
+            keepPrintedEffects(*object, resolutionRatio);
 
         if (kind == PaintObjectKind::Photo) {
             auto& photo = static_cast<CPaintPhoto&>(*object);
@@ -255,7 +271,7 @@ bool FOLRearrangeObjects(const std::vector<std::shared_ptr<CPaintObj>>& objects,
         object->m_bValueChanged = true;
         object->notifyOutline();
         if (options.forParentAlbum)
-            scaleEffects(*object, fx, EffectScaling::WithPageWidth);
+            scaleEffects(*object, fx);
     }
     return true;
 }

@@ -173,26 +173,30 @@ TEST_F(PageRelayout, AParentAlbumScalesEffectSizesWithinTheirLimits)
     EXPECT_FALSE(shape->centerOutlineData());
 }
 
-// A new resolution keeps every effect's printed size: each size follows the resolutions'
-// ratio, rounded and held at its limit, on every kind of object (a photo of the same aspect
-// too); a new page size alone keeps the pixel counts.
+// A new resolution keeps every effect's printed width: an outline's stroke (its thickness plus
+// 5 page pixels, an object's outer outline its thickness plus 2.5 beyond the edge), a line's
+// width and a text's shadow follow the resolutions' ratio, rounded and held within 1 and the
+// limit; glows and other objects' shadows, measured against the object's size, stay; a new
+// page size alone keeps every count.
 TEST_F(PageRelayout, EffectSizesFollowANewResolutionAndOnlyThat)
 {
     struct Case {
         const char* name;
         FOLSize from, to;
         int oldDPI, newDPI;
-        int outline, shadow, glow, line;  // expected from 3, 10, 12 and 4 pixels
+        int outer, band, textShadow, line;  // expected from 3, 3, 10 and 4 pixels
     };
     const Case cases[] = {
-        {"100 to 300 DPI", {800, 600}, {2400, 1800}, 100, 300, 9, 30, 36, 12},
-        {"300 to 100 DPI", {2400, 1800}, {800, 600}, 300, 100, 1, 3, 4, 1},
-        // 2.16, 7.2, 8.64 and 2.88 rounded, not truncated.
-        {"100 to 72 DPI", {800, 600}, {576, 432}, 100, 72, 2, 7, 9, 3},
-        // 120 and 144 pixels would pass the outline's and the shadow's limit of 100.
-        {"100 to 1200 DPI", {800, 600}, {9600, 7200}, 100, 1200, 36, 100, 144, 48},
-        {"size alone", {800, 600}, {1000, 500}, 100, 100, 3, 10, 12, 4},
-        {"the page's own resolution", {800, 600}, {1000, 500}, 0, 100, 3, 10, 12, 4},
+        // 3 x 5.5 - 2.5, 3 x 8 - 5.
+        {"100 to 300 DPI", {800, 600}, {2400, 1800}, 100, 300, 14, 19, 30, 12},
+        // An outline thinner than the margin keeps a pixel.
+        {"300 to 100 DPI", {2400, 1800}, {800, 600}, 300, 100, 1, 1, 3, 1},
+        // 7.2 and 2.88 rounded, not truncated.
+        {"100 to 72 DPI", {800, 600}, {576, 432}, 100, 72, 1, 1, 7, 3},
+        // 120 pixels would pass the shadow's limit of 100.
+        {"100 to 1200 DPI", {800, 600}, {9600, 7200}, 100, 1200, 64, 91, 100, 48},
+        {"size alone", {800, 600}, {1000, 500}, 100, 100, 3, 3, 10, 4},
+        {"the page's own resolution", {800, 600}, {1000, 500}, 0, 100, 3, 3, 10, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,17 +210,22 @@ TEST_F(PageRelayout, EffectSizesFollowANewResolutionAndOnlyThat)
         framed->setProperty(PROP_INNER_OUTLINE_SIZE, 3);
         framed->setProperty(PROP_CENTER_OUTLINE_SIZE, 3);
         framed->setProperty(PROP_INNER_GLOW_SIZE, 12);
+        auto* text = add(std::make_shared<CPaintText>(FOLMakeRect(-300, 100, 120, 30)));
+        text->setProperty(PROP_OUTER_OUTLINE_SIZE, 3);
+        text->setProperty(PROP_SHADOW_DEPTH, 10);
         auto* line = add(std::make_shared<CPaintLine>(FOLMakeRect(0, 100, 300, 0)));
         line->setLineProperty(PROP_LINE_SIZE, 4);
         FOLRelayoutOptions options;
         options.oldDPI = c.oldDPI;
         ASSERT_TRUE(FOLRearrangeObjects(m_list, m_canvas, c.from, c.to, options));
-        EXPECT_EQ(shape->getIntPropertyValue(PROP_OUTER_OUTLINE_SIZE), c.outline);
-        EXPECT_EQ(shape->getIntPropertyValue(PROP_SHADOW_DEPTH), c.shadow);
-        EXPECT_EQ(shape->getIntPropertyValue(PROP_OUTER_GLOW_SIZE), c.glow);
-        EXPECT_EQ(framed->getIntPropertyValue(PROP_INNER_OUTLINE_SIZE), c.outline);
-        EXPECT_EQ(framed->getIntPropertyValue(PROP_CENTER_OUTLINE_SIZE), c.outline);
-        EXPECT_EQ(framed->getIntPropertyValue(PROP_INNER_GLOW_SIZE), c.glow);
+        EXPECT_EQ(shape->getIntPropertyValue(PROP_OUTER_OUTLINE_SIZE), c.outer);
+        EXPECT_EQ(shape->getIntPropertyValue(PROP_SHADOW_DEPTH), 10);
+        EXPECT_EQ(shape->getIntPropertyValue(PROP_OUTER_GLOW_SIZE), 12);
+        EXPECT_EQ(framed->getIntPropertyValue(PROP_INNER_OUTLINE_SIZE), c.band);
+        EXPECT_EQ(framed->getIntPropertyValue(PROP_CENTER_OUTLINE_SIZE), c.band);
+        EXPECT_EQ(framed->getIntPropertyValue(PROP_INNER_GLOW_SIZE), 12);
+        EXPECT_EQ(text->getIntPropertyValue(PROP_OUTER_OUTLINE_SIZE), c.band);
+        EXPECT_EQ(text->getIntPropertyValue(PROP_SHADOW_DEPTH), c.textShadow);
         EXPECT_EQ(line->getLineProperty(PROP_LINE_SIZE), c.line);
         EXPECT_FALSE(shape->innerOutlineData()) << "no effect is added";
     }

@@ -1691,7 +1691,7 @@ INSTANTIATE_TEST_SUITE_P(LowScreens, DesktopOrder, ::testing::Values("1024x768",
 // page and prints through the renderer with its lettering where and as large as before.
 // With FOL_KEEP_PICTURES naming a folder, each page's window as the screen shows it and its
 // print before and after are written there.
-TEST(DesktopWindows, TheDemoAlbumMadeThreeHundredDPIPrintsItsLetteringAsBefore)
+TEST(DesktopWindows, TheDemoAlbumMadeThreeHundredDPIPrintsItsLetteringAndEffectsAsBefore)
 {
     onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
         CAlbumManager* album = program.controller.albumData();
@@ -1772,6 +1772,17 @@ TEST(DesktopWindows, TheDemoAlbumMadeThreeHundredDPIPrintsItsLetteringAsBefore)
                     << "letters printed over " << frameText(is).toStdString() << ", before over "
                     << frameText(was).toStdString();
             }
+            // Every outline, line, shadow and glow prints as wide as before: only edges drawn
+            // afresh at the finer resolution differ, a pixel or so each (about one pixel in a
+            // hundred on the demo's pages).
+            qint64 differing = 0;
+            for (int y = 0; y < after.height(); ++y)
+                for (int x = 0; x < after.width(); ++x) {
+                    const QRgb a = after.pixel(x, y), b = before[size_t(i)].pixel(x, y);
+                    differing += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                           std::abs(qBlue(a) - qBlue(b))}) > 48;
+                }
+            EXPECT_LT(double(differing) / (double(after.width()) * after.height()), 0.02);
             if (!keep.isEmpty()) {
                 const QRect frame = frameOf(xid(program.page()));
                 QGuiApplication::primaryScreen()

@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace AppTestSupport;
@@ -76,6 +77,15 @@ const AlbumChange kChanges[] = {
     {"ResolutionDownTo72", "8", "6", "72", 1.0, 0.72},
 };
 
+// Every outline thickness, shadow depth, glow size and line width of an object, in a fixed
+// order: the page pixels the renderer draws beyond the size (none for one it measures against
+// the object's own size) and the limit it is held at.
+struct EffectSize {
+    int size = 0;
+    std::optional<double> margin;
+    int limit = 100;
+};
+
 // The lettering of a page: each single-line text's point size, each block's size and box.
 struct Lettering {
     std::vector<float> texts;
@@ -91,26 +101,25 @@ struct Lettering {
     int dpi = 0;
     // Texts laid out at another resolution than their page's (drawn too small or too large).
     int textsAtOtherResolution = 0;
-    // Every outline thickness, shadow depth, glow size and line width, object by object, each
-    // with the limit it is held at.
-    std::vector<std::pair<int, int>> effects;
+    std::vector<EffectSize> effects;
 };
 
-// The sizes an object's effects have, in a fixed order, with the limit each is held at.
-std::vector<std::pair<int, int>> effectSizes(const CPaintObj& object)
+
+std::vector<EffectSize> effectSizes(const CPaintObj& object)
 {
-    std::vector<std::pair<int, int>> sizes;
-    const auto add = [&](bool present, PaintPropertyId id, int limit) {
+    std::vector<EffectSize> sizes;
+    const auto add = [&](bool present, PaintPropertyId id, std::optional<double> margin, int limit = 100) {
         if (present)
-            sizes.emplace_back(object.getIntPropertyValue(id), limit);
+            sizes.push_back({object.getIntPropertyValue(id), margin, limit});
     };
-    add(object.outerOutlineData() != nullptr, PROP_OUTER_OUTLINE_SIZE, 100);
-    add(object.innerOutlineData() != nullptr, PROP_INNER_OUTLINE_SIZE, 100);
-    add(object.centerOutlineData() != nullptr, PROP_CENTER_OUTLINE_SIZE, 100);
-    add(object.shadowData() != nullptr, PROP_SHADOW_DEPTH, 100);
-    add(object.glowData() != nullptr, PROP_INNER_GLOW_SIZE, 250);
-    add(object.glowData() != nullptr, PROP_OUTER_GLOW_SIZE, 250);
-    add(object.objectKind() == PaintObjectKind::Line, PROP_LINE_SIZE, 100);
+    const bool text = object.objectKind() == PaintObjectKind::Text;
+    add(object.outerOutlineData() != nullptr, PROP_OUTER_OUTLINE_SIZE, text ? 5 : 2.5);
+    add(object.innerOutlineData() != nullptr, PROP_INNER_OUTLINE_SIZE, 5);
+    add(object.centerOutlineData() != nullptr, PROP_CENTER_OUTLINE_SIZE, 5);
+    add(object.shadowData() != nullptr, PROP_SHADOW_DEPTH, text ? std::optional<double>(0) : std::nullopt);
+    add(object.glowData() != nullptr, PROP_INNER_GLOW_SIZE, std::nullopt, 250);
+    add(object.glowData() != nullptr, PROP_OUTER_GLOW_SIZE, std::nullopt, 250);
+    add(object.objectKind() == PaintObjectKind::Line, PROP_LINE_SIZE, 0);
     return sizes;
 }
 
@@ -248,15 +257,18 @@ void expectSamePrintedLettering(const Lettering& before, const Lettering& after,
         EXPECT_LE(neededHeight(is, after.dpi) / is.box.size.height, filled * 1.03)
             << "block " << i << " loses lines: its box is " << is.box.size.height << " high";
     }
-    // Every effect keeps its printed size: its pixels follow the resolutions' ratio, rounded,
-    // held at the limit.
+    // Every effect keeps its printed width: what is drawn in page pixels follows the
+    // resolutions' ratio, rounded, held within 1 and the limit; the rest stays.
     ASSERT_EQ(after.effects.size(), before.effects.size());
     ASSERT_FALSE(before.effects.empty());
     const double resolutions = change.pixels / change.inches;
     for (size_t i = 0; i < before.effects.size(); ++i) {
-        const auto [was, limit] = before.effects[i];
-        EXPECT_EQ(after.effects[i].first, std::min(limit, int(std::lround(was * resolutions))))
-            << "effect size " << i << " of " << was;
+        const EffectSize& was = before.effects[i];
+        const int kept = !was.margin || was.size <= 0
+                             ? was.size
+                             : int(std::clamp(std::lround(resolutions * (was.size + *was.margin) - *was.margin), 1L,
+                                              long(was.limit)));
+        EXPECT_EQ(after.effects[i].size, kept) << "effect size " << i << " of " << was.size;
     }
 }
 
