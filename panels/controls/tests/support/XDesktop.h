@@ -4,6 +4,7 @@
 // their process ids. Clicks go through the X server (xdotool), so the window manager sees
 // and answers them as it would a user's.
 #include <QAbstractNativeEventFilter>
+#include <QDebug>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -109,17 +110,32 @@ public:
         ++desktopsStarted();
         m_wm.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
         m_wm.setProcessChannelMode(QProcess::MergedChannels);
-        m_wm.start(openbox, {"--sm-disable"});
         // An openbox that ended is not waited for, and says why it did not start.
         const auto wmUp = [&] {
             return m_wm.waitForFinished(10) || m_wm.state() != QProcess::Running
                    || run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
         };
-        if (!m_wm.waitForStarted(kPatience) || !waitFor(wmUp, kPatience) || m_wm.state() != QProcess::Running)
+        // In a full parallel run openbox now and then cannot open a display the server has
+        // just announced, which alone never happens: while the server runs, openbox is started
+        // again, and each try says whether the server answers another client.
+        for (int attempt = 1;; ++attempt) {
+            m_wm.start(openbox, {"--sm-disable"});
+            if (m_wm.waitForStarted(kPatience) && waitFor(wmUp, kPatience) && m_wm.state() == QProcess::Running)
+                break;
+            const QString said = QString::fromLocal8Bit(m_wm.readAll()).trimmed();
+            const bool noDisplay = m_wm.state() != QProcess::Running && said.contains(QLatin1String("open the display"));
+            if (noDisplay && attempt < 5 && m_server.state() == QProcess::Running) {
+                QThread::msleep(200 * attempt);
+                qWarning().noquote() << "openbox could not open" << m_display << "(attempt" << attempt
+                                     << "); the server answers xprop:"
+                                     << !run("xprop", {"-root", "_NET_SUPPORTED"}).isEmpty();
+                continue;
+            }
             return QStringLiteral("openbox did not start (%1): %2")
                 .arg(m_wm.state() == QProcess::Running ? QStringLiteral("still waited for")
                                                        : QStringLiteral("exit %1").arg(m_wm.exitCode()),
-                     QString::fromLocal8Bit(m_wm.readAll()).trimmed());
+                     said + (m_server.state() == QProcess::Running ? QString() : QStringLiteral("; Xvfb ended")));
+        }
         return QString();
     }
 
