@@ -47,6 +47,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -64,6 +65,14 @@ CPaintPhoto* firstPhoto(FOLDocument& page)
 }
 
 FOLDrawView* viewOf(FOLDocument& page) { return static_cast<FOLDrawView*>(page.drawView()); }
+
+// Until the editor's document window is the active one. The editor asks the window manager
+// for the front from its own event loop, which on a loaded machine can send that request after
+// it has already answered the bus: a page brought forward in between would be covered again.
+bool editorInFront()
+{
+    return waitFor([] { return activeWindow() == drive("documentWindow").toULongLong(); }, kPatience);
+}
 
 QPoint onScreen(FOLDrawView* view, const FOLPoint& p)
 {
@@ -101,7 +110,12 @@ void fromTheStrip(FOLController& controller, int index, FOLDocument& page, const
                     "--delay", "80", "1"});
     FOLDrawView* view = viewOf(page);
     ASSERT_TRUE(waitFor([&] { return controller.getActiveDoc() == &page && activeWindow() == xid(view->window()); }, kPatience))
-        << "the page did not come to the front from its cell";
+        << "the page did not come to the front from its cell: the page in front is "
+        << (controller.getActiveDoc() ? controller.albumData()->getIndex(controller.getActiveDoc()) : -1)
+        << ", the active window " << std::hex << activeWindow() << " (the page's is " << xid(view->window())
+        << ", the editor's " << drive("documentWindow").toULongLong() << "); the page's "
+        << run("xprop", {"-id", QString::number(xid(view->window())), "_NET_WM_STATE", "_NET_WM_USER_TIME"}).toStdString()
+        << "; the editor's " << run("xprop", {"-id", QString::number(activeWindow()), "_NET_WM_USER_TIME", "WM_NAME"}).toStdString();
     const FOLRect r = photo.getPosition();
     const QPoint centre = view->pageTransform().map(QPointF(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2)).toPoint();
     if (QScrollArea* area = view->scrollArea())
@@ -229,8 +243,7 @@ TEST_F(PageWindowEnhancement, AnActivatedPageKeepsItsClickAndEverySaveReachesIts
         ASSERT_TRUE(windows->menus().perform(windows->menus().commandAction("launchNVXEnhancement:")));
         ASSERT_TRUE(AppTestSupport::waitForEditor(true)) << "the editor never came up";
         ASSERT_EQ(drive("docName").toString().toStdString(), a);
-        ASSERT_TRUE(waitFor([&] { return activeWindow() != xid(viewOf(*pageA)->window()); }, kPatience))
-            << "the editor did not come forward";
+        ASSERT_TRUE(editorInFront()) << "the editor did not come forward";
         settle();
 
         // B's page comes to the front from the page strip with B chosen: the editor stays
@@ -269,19 +282,20 @@ TEST_F(PageWindowEnhancement, AnActivatedPageKeepsItsClickAndEverySaveReachesIts
         click(enhance, enhance->rect().center());
         EXPECT_TRUE(waitFor([&] { return drive("docName").toString().toStdString() == b; }, kPatience))
             << "the gallery's button did not hand B over: the editor has " << drive("docName").toString().toStdString();
+        ASSERT_TRUE(editorInFront()) << "the editor did not come forward with B";
         // A's page from the strip, A still chosen, and Enhancement from the menu bar: A goes over.
         ASSERT_NO_FATAL_FAILURE(fromTheStrip(controller, 0, *pageA, *photoA));
         ASSERT_EQ(viewOf(*pageA)->selection(), std::vector<CPaintObj*>{photoA});
         ASSERT_TRUE(windows->menus().perform(windows->menus().commandAction("launchNVXEnhancement:")));
         EXPECT_TRUE(waitFor([&] { return drive("docName").toString().toStdString() == a; }, kPatience))
             << "the menu did not hand A over: the editor has " << drive("docName").toString().toStdString();
+        ASSERT_TRUE(editorInFront()) << "the editor did not come forward with A";
         // The same again: the editor, on A already, only comes forward.
         ASSERT_NO_FATAL_FAILURE(fromTheStrip(controller, 0, *pageA, *photoA));
         raised = drive("raised").toInt();
         ASSERT_TRUE(windows->menus().perform(windows->menus().commandAction("launchNVXEnhancement:")));
         EXPECT_TRUE(waitFor([&] { return drive("raised").toInt() > raised; }, kPatience)) << "the editor did not come forward";
-        EXPECT_TRUE(waitFor([&] { return activeWindow() != xid(viewOf(*pageA)->window()); }, kPatience))
-            << "the page kept the front";
+        EXPECT_TRUE(editorInFront()) << "the page kept the front";
         EXPECT_EQ(drive("docName").toString().toStdString(), a);
 
         // A corrected and saved: A's page shows the result at once. Then A darkened and saved
@@ -366,6 +380,7 @@ TEST_F(PageWindowEnhancement, CloseQuitAndThePageWindowsCloseButtonWaitForTheEdi
         ASSERT_TRUE(chooseFromMenuBar(*windows, {"ID_MENU_File", "ID_MENU_FModules", "ID_MENU_FModEnhancement"}));
         ASSERT_TRUE(AppTestSupport::waitForEditor(true)) << "the editor never came up";
         ASSERT_TRUE(waitUntil([&] { return controller.m_bIsEnhancementRunning; })) << "the editor did not take the photo";
+        ASSERT_TRUE(editorInFront()) << "the editor did not come forward";
         drive("correctRegion", {10, 10, 60, 40, 60});
         const auto alertsSince = [&](qsizetype from) { return session->alerts().mid(from).join('\n').toStdString(); };
 
@@ -500,7 +515,7 @@ TEST_F(PageWindowEnhancement, AResultThatCannotBePlacedLeavesTheEditorInFront)
         EXPECT_TRUE(alerts.value(0).contains(QStringLiteral("not placed.tlb"))) << alerts.value(0).toStdString();
 
         // The editor is in front, above every window of the album designer.
-        const auto editorInFront = [&] {
+        const auto editorOnTop = [&] {
             const QList<quint64> ids = stacking();
             if (activeWindow() != editor || !ids.contains(editor))
                 return false;
@@ -509,7 +524,7 @@ TEST_F(PageWindowEnhancement, AResultThatCannotBePlacedLeavesTheEditorInFront)
                     return false;
             return true;
         };
-        EXPECT_TRUE(waitFor(editorInFront, kPatience))
+        EXPECT_TRUE(waitFor(editorOnTop, kPatience))
             << "the active window is " << activeWindow() << ", the editor's " << editor << ", stacked "
             << run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}).toStdString();
         settle();
