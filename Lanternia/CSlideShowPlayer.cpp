@@ -2,6 +2,7 @@
 
 #include "FOLSlideShowAudio.h"
 #include "FOLSlideShowSound.h"
+#include "FOLXAtom.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -149,11 +150,12 @@ void CSlideShowPlayer::changeEvent(QEvent* event)
     constexpr Qt::WindowStates kWhole = Qt::WindowMaximized | Qt::WindowFullScreen;
     if (event->type() == QEvent::WindowStateChange && (static_cast<QWindowStateChangeEvent*>(event)->oldState() & kWhole) &&
         !(windowState() & (kWhole | Qt::WindowMinimized))) {
-        // The window manager's frame and its place for the window come a moment after the
-        // state; the fit follows them for that moment, not the user's own moves later.
+        // The window manager's frame and its place for the window come after the state, on a
+        // busy machine seconds after; the fit follows them for that while, not the user's own
+        // moves later.
         m_fitOnScreen = true;
         QTimer::singleShot(0, this, &CSlideShowPlayer::fitOnScreen);
-        QTimer::singleShot(1500, this, [this] { m_fitOnScreen = false; });
+        QTimer::singleShot(5000, this, [this] { m_fitOnScreen = false; });
     }
     QWidget::changeEvent(event);
 }
@@ -172,16 +174,28 @@ void CSlideShowPlayer::resizeEvent(QResizeEvent* event)
         QTimer::singleShot(0, this, &CSlideShowPlayer::fitOnScreen);
 }
 
+bool CSlideShowPlayer::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    // The frame drawn again around a window taken back from maximised may change no client
+    // geometry at all: the window manager's word on its frame is followed as well.
+    if (m_fitOnScreen && eventType == "xcb_generic_event_t" && FOLXIsPropertyChange(FOLXConnection(), message, "_NET_FRAME_EXTENTS"))
+        QTimer::singleShot(0, this, &CSlideShowPlayer::fitOnScreen);
+    return QWidget::nativeEvent(eventType, message, result);
+}
+
 void CSlideShowPlayer::fitOnScreen()
 {
     if (!m_fitOnScreen || !isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) ||
         !screen())
         return;
     const QRect area = screen()->availableGeometry();
-    QRect frame = frameGeometry();
+    // The frame as the window manager has it now: Qt reads a changed frame only later.
     const QRect inside = geometry();
-    const QMargins decorations(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
-                               frame.bottom() - inside.bottom());
+    const QRect known = frameGeometry();
+    const QMargins decorations = FOLWindowManagerFrame(windowHandle())
+                                     .value_or(QMargins(inside.left() - known.left(), inside.top() - known.top(),
+                                                        known.right() - inside.right(), known.bottom() - inside.bottom()));
+    QRect frame = inside.marginsAdded(decorations);
     if (decorations.isNull() || area.contains(frame))
         return;  // not framed yet, or already in place
     frame.setWidth(std::min(frame.width(), area.width()));
