@@ -211,7 +211,10 @@ void FOLMacEnhancementController::raiseWindows()
                 w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
             w->raise();
         }
-    if (m_window && m_window->isVisible())
+    // The editor comes forward at the user's word given in the album designer, which the
+    // window manager did not see: asked as for the user's own action, or it would keep the keys
+    // with the album designer.
+    if (m_window && m_window->isVisible() && !FOLXActivateForUser(m_window->windowHandle()))
         m_window->activateWindow();
 }
 

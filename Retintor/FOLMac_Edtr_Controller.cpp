@@ -257,9 +257,7 @@ void FOLMac_Edtr_Controller::activateNow(QWidget* window)
     // One request, at once: the window system's own waits until a new window is mapped and
     // would then take the keys back from wherever the user went meanwhile (another program,
     // the menus).
-    if (FOLXConnection())
-        FOLMac_Edtr_WindowManager::activateForUser(window);
-    else
+    if (!FOLXActivateForUser(window->windowHandle()))
         window->activateWindow();
 }
 

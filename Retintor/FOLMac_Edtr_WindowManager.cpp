@@ -103,15 +103,6 @@ void stopShowingDesktop()
         sendToRoot(c, rootOf(c), "_NET_SHOWING_DESKTOP", {0, 0, 0, 0, 0});
 }
 
-void activateForUser(const QWidget* w)
-{
-    xcb_connection_t* c = FOLXConnection();
-    const xcb_window_t id = windowId(w);
-    if (!c || !id)
-        return;
-    // Source 2: a request that stands for the user's direct action.
-    sendToRoot(c, id, "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0, 0, 0});
-}
 
 bool isInOtherLayer(xcb_window_t window)
 {

@@ -28,11 +28,6 @@ bool isShowingDesktop();
 // Asks the window manager to stop showing the desktop: the windows it put aside come back.
 void stopShowingDesktop();
 
-// Asks the window manager to activate the window as the user's own request (as a task bar or
-// a pager asks): the editor comes forward at the user's word given to another program (the
-// album designer's hand-over, a start from a shell), which the window manager cannot see.
-void activateForUser(const QWidget* w);
-
 // Whether the window manager keeps the window in a layer of its own above or below the
 // ordinary windows (a panel, the desktop, a window kept above the others).
 bool isInOtherLayer(xcb_window_t window);

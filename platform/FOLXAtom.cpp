@@ -119,3 +119,22 @@ void FOLXRequestGeometry(const QWindow* window, const QRect& geometry)
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
     xcb_flush(c);
 }
+
+bool FOLXActivateForUser(const QWindow* window)
+{
+    xcb_connection_t* c = FOLXConnection();
+    if (!c || !window || !window->handle())
+        return false;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window->winId());
+    event.type = FOLXAtom(c, "_NET_ACTIVE_WINDOW");
+    // Source 2: a request that stands for the user's direct action, at the current time.
+    event.data.data32[0] = 2;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+    return true;
+}

@@ -42,6 +42,11 @@ std::optional<QMargins> FOLWindowManagerFrame(const QWindow* window);
 // maximised where it was before, and only then takes the request that took it back).
 void FOLXRequestGeometry(const QWindow* window, const QRect& geometry);
 
+// Asks the window manager to bring the shown window forward and give it the keys, as for the
+// user's own action: for a request the user made in another program of the suite, which the
+// window manager, having seen the user work there last, would otherwise refuse. False off X11.
+bool FOLXActivateForUser(const QWindow* window);
+
 // Gives a top-level widget of this program the client area given (in its own pixels): a
 // shown window that stands there by Qt's account is asked for it from the window manager,
 // which Qt would not do; any other is given it by Qt. A template so that platform/ stays
