@@ -108,10 +108,12 @@ void keepPrintedWidth(CPaintObj& object, bool present, PaintPropertyId id, doubl
 }
 
 // A new resolution keeps every effect's printed width. Outlines are drawn with a stroke of
-// the thickness plus 5 page pixels (an object's outer outline reaches the thickness plus 2.5
-// beyond its edge), a line's width and a text's shadow depth are page pixels: each follows
-// the resolutions' ratio. Glows, and the shadows of all but texts, are measured against the
-// object's own size, which the ratio scales already: they stay as they are.
+// the thickness plus 5 page pixels; an object's outer outline reaches the thickness plus 2.5
+// beyond its edge (its stroke also lies 2.5 over the object), and that reach is what is kept. A
+// line's width and a text's shadow depth are page pixels. Each follows the resolutions' ratio;
+// one held at its limit prints narrower than before. Glows, and the shadows of all but texts,
+// are measured against the object's own size, which the ratio scales already, and a feather or
+// a blur grows with the object's bitmap on export: they stay as they are.
 void keepPrintedEffects(CPaintObj& object, double ratio)
 {
     const bool text = object.objectKind() == PaintObjectKind::Text;
