@@ -155,7 +155,10 @@ void CSlideShowPlayer::changeEvent(QEvent* event)
         // moves later.
         m_fitOnScreen = true;
         QTimer::singleShot(0, this, &CSlideShowPlayer::fitOnScreen);
-        QTimer::singleShot(5000, this, [this] { m_fitOnScreen = false; });
+        QTimer::singleShot(5000, this, [this, round = ++m_fitRound] {
+            if (round == m_fitRound)
+                m_fitOnScreen = false;
+        });
     }
     QWidget::changeEvent(event);
 }

@@ -64,4 +64,5 @@ private:
     int m_current = -1;
     bool m_paused = false;
     bool m_fitOnScreen = false;
+    int m_fitRound = 0;
 };
