@@ -96,7 +96,9 @@ public:
             return "Xvfb, openbox, xdotool or xprop missing";
         // The server takes a free display itself and names it on its output: desktop tests run
         // side by side, and a number chosen here from the lock files could be taken meanwhile.
-        m_server.start(xvfb, {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
+        // Without a reset when its last client goes: a probe between the server's start and the
+        // window manager's would otherwise have the window manager meet a server resetting.
+        m_server.start(xvfb, {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
         // A loaded machine can keep the server and the window manager from starting for many
         // seconds; a desktop that is late is waited for, not skipped.
         if (!m_server.waitForStarted(kPatience)
