@@ -17,6 +17,7 @@
 #include "FOLMacCMBitmap.h"
 #include "FOLQImageBridge.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -455,7 +456,12 @@ void FOLDrawView::keyReleaseEvent(QKeyEvent* event)
 
 void FOLDrawView::enterEvent(QEnterEvent* event)
 {
-    if (window() && window()->isVisible())
+    // The canvas's window takes the keys back from one of the editor's own windows. Nothing is
+    // asked of the window manager otherwise: it would bring the editor forward over the program
+    // the user is in, also for a pointer that came over the editor before that program did,
+    // whose crossing a busy editor reads late.
+    QWidget* active = QApplication::activeWindow();
+    if (window() && window()->isVisible() && active && active != window() && !QApplication::activeModalWidget())
         window()->activateWindow();
     QWidget::enterEvent(event);
 }

@@ -267,6 +267,9 @@ FOLMacEnhancementController::Start FOLMacEnhancementController::start()
         return Start::Failed;
     }
     installDocument(path, std::move(document));
+    // The window manager stacks a palette above its window only once it knows both: the
+    // windows are raised in order, and the document window activated, after the start's events.
+    QTimer::singleShot(0, this, [this] { raiseWindows(); });
     return Start::Running;
 }
 
