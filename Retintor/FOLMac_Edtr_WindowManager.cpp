@@ -103,7 +103,6 @@ void stopShowingDesktop()
         sendToRoot(c, rootOf(c), "_NET_SHOWING_DESKTOP", {0, 0, 0, 0, 0});
 }
 
-
 bool isInOtherLayer(xcb_window_t window)
 {
     xcb_connection_t* c = FOLXConnection();
