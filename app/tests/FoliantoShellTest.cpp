@@ -1185,8 +1185,10 @@ TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
                 shown = state;
                 QApplication::processEvents();
                 for (const ControlRow& row : rows) {
+                    // A control's look follows the repaint after the change, which a loaded
+                    // machine can hold back past one turn of the events.
                     if (const std::optional<bool> lit = row.lit[size_t(state)])
-                        EXPECT_EQ(row.drawnLit(), *lit)
+                        EXPECT_TRUE(waitUntil([&] { return row.drawnLit() == *lit; }, 3000))
                             << row.name << (*lit ? " is drawn grey" : " is drawn lit") << " in " << kShownNames[int(state)];
                     // What a click does agrees with the look, whatever the look.
                     if (row.clickActs) {

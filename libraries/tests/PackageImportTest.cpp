@@ -330,8 +330,8 @@ TEST_F(PackageImportTest, TheSharedFolderChooserStartsCleanInEachDialog)
     EXPECT_EQ(seen.name.toStdString(), std::string());
     EXPECT_EQ(category.pathField()->text().toStdString(), QDir::cleanPath(cats.path()).toStdString());
 
-    // The package import again: Return takes its own folder, which lists the package.
-    QSignalSpy listed(packages.list(), &FOLThumbListCtrl::listingDone);
+    // The package import again: Return takes its own folder, which lists the package (a
+    // listing of the first choice may still end meanwhile, so the list itself is waited for).
     alerts.clear();
     workSharedChooser(seen, QString());
     packagesPath->click();
@@ -339,10 +339,9 @@ TEST_F(PackageImportTest, TheSharedFolderChooserStartsCleanInEachDialog)
     EXPECT_EQ(seen.title.toStdString(), t("Select Path").toStdString());
     EXPECT_EQ(seen.folder.toStdString(), QDir(folder.path()).absolutePath().toStdString());
     EXPECT_EQ(seen.name.toStdString(), std::string());
-    ASSERT_TRUE(listed.count() > 0 || listed.wait(5000));
-    QApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return packages.list()->getTotalCount() == 1; }, 5000))
+        << "the package import lists " << packages.list()->getTotalCount() << " packages";
     EXPECT_EQ(alerts.join(QLatin1Char('|')).toStdString(), std::string());
-    EXPECT_EQ(packages.list()->getTotalCount(), 1);
 
     // And the category dialog's chooser has its own title again.
     workSharedChooser(seen, std::nullopt);
