@@ -220,31 +220,27 @@ void FOLMacColourCorrectionSettingsController::setValue(const CDrawPhoto& photo)
 
 void FOLMacColourCorrectionSettingsController::applyObjProperties(int proptype, int value)
 {
+    applyToSelection(proptype, value, false);
+}
+
+void FOLMacColourCorrectionSettingsController::applyChangedObjProperties(int proptype, int value)
+{
+    applyToSelection(proptype, value, true);
+}
+
+void FOLMacColourCorrectionSettingsController::applyToSelection(int proptype, int value, bool onlyChanged)
+{
     FOLDrawView* canvas = m_app.canvas();
     if (!canvas)
         return;
     // A copy: an edit selects its object, which may change the selection.
     const std::vector<CDrawObj*> selection = canvas->m_selection();
     for (CDrawObj* object : selection) {
-        if (CDrawPhoto* photo = object->correctionPhoto()) {
-            setPropertyOfPhoto(photo, proptype, value);
-            canvas->update();
-        }
-    }
-}
-
-void FOLMacColourCorrectionSettingsController::applyChangedObjProperties(int proptype, int value)
-{
-    FOLDrawView* canvas = m_app.canvas();
-    if (!canvas)
-        return;
-    const std::vector<CDrawObj*> selection = canvas->m_selection();
-    for (CDrawObj* object : selection) {
         CDrawPhoto* photo = object->correctionPhoto();
-        if (photo && photoField(*photo, proptype) != value) {
-            setPropertyOfPhoto(photo, proptype, value);
-            canvas->update();
-        }
+        if (!photo || (onlyChanged && photoField(*photo, proptype) == value))
+            continue;
+        setPropertyOfPhoto(photo, proptype, value);
+        canvas->update();
     }
 }
 

@@ -67,6 +67,7 @@ public:
     void setFilePanel(std::function<QString(bool save, const QString& folder)> panel) { m_filePanel = std::move(panel); }
 
 private:
+    void applyToSelection(int proptype, int value, bool onlyChanged);
     void showSetting(int i, int value);
     QString chooseToneFile(bool save);
 
