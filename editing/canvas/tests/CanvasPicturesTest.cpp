@@ -211,6 +211,17 @@ TEST_F(CanvasPictures, QualityComesFromThePictureWhateverTheWorkingCopy)
     photo->setPhotoFileName(picture.toStdString());
     page()->Add(photo, false);
     v.doZoomFitToScreen();
+    // The working-copy size is the process's own: the tests after this one draw at the
+    // default size again, whatever this one ends with.
+    struct RestoreWorkingSize {
+        FOLController& controller;
+        int divisor;
+        ~RestoreWorkingSize()
+        {
+            controller.writeProfileInt("Preferences", "WorkingBitmapSize", divisor);
+            g_ExportDetails().SetWorkingImageSize();
+        }
+    } restore{*m_controller, m_controller->getProfileInt("Preferences", "WorkingBitmapSize", 3)};
     for (const int divisor : {1, 2, 3, 10}) {
         SCOPED_TRACE(divisor);
         m_controller->writeProfileInt("Preferences", "WorkingBitmapSize", divisor);
