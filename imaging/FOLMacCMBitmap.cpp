@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -217,6 +220,47 @@ bool FOLImageOverSizeLimit(uint32_t width, uint32_t height)
                      width > kMaxWidthText ? "8000 x 5335 " : "5335 x 8000");
     FOLReportAlert(alert);
     return true;
+}
+
+namespace {
+struct FileVersion {
+    std::filesystem::file_time_type time;
+    std::uintmax_t bytes = 0;
+    bool operator==(const FileVersion&) const = default;
+};
+std::mutex g_refusedLock;
+std::map<std::string, FileVersion> g_refusedPictures; // under g_refusedLock
+} // namespace
+
+bool FOLPictureFileWithinSizeLimit(const std::string& path)
+{
+    std::error_code ec;
+    const auto time = std::filesystem::last_write_time(path, ec);
+    const std::uintmax_t bytes = ec ? 0 : std::filesystem::file_size(path, ec);
+    if (ec)
+        return true;
+    const FileVersion version{time, bytes};
+    {
+        std::lock_guard lock(g_refusedLock);
+        auto known = g_refusedPictures.find(path);
+        if (known != g_refusedPictures.end() && known->second == version)
+            return false;
+    }
+    tagCxImageHeader header;
+    const CxImage reader(path.c_str(), header);
+    if (header.width <= 0 || header.height <= 0
+        || FOLImageWithinSizeLimit(static_cast<uint32_t>(header.width), static_cast<uint32_t>(header.height)))
+        return true;
+    bool firstTime = false;
+    {
+        std::lock_guard lock(g_refusedLock);
+        auto [entry, added] = g_refusedPictures.try_emplace(path, version);
+        firstTime = added || !(entry->second == version);
+        entry->second = version;
+    }
+    if (firstTime)
+        FOLImageOverSizeLimit(static_cast<uint32_t>(header.width), static_cast<uint32_t>(header.height));
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -24,6 +24,8 @@
 
 #include <cstdio>
 #include <jpeglib.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -761,6 +763,83 @@ TEST_F(ExportDetailsTest, BrokenJpegsEndAsTheyDidBefore)
     EXPECT_EQ(sink->alerts.size(), 1u);
     EXPECT_EQ(counter(), copies);
     EXPECT_EQ(tlbFilesIn(m_app / "Temp"), copies);
+}
+
+namespace {
+// Counts the opens of one file as the kernel reports them, so a test sees whether it was read.
+class FileOpens {
+public:
+    explicit FileOpens(const std::string& path)
+        : m_fd(inotify_init1(IN_NONBLOCK))
+    {
+        EXPECT_GE(m_fd, 0);
+        EXPECT_GE(inotify_add_watch(m_fd, path.c_str(), IN_OPEN), 0);
+    }
+    ~FileOpens() { ::close(m_fd); }
+    FileOpens(const FileOpens&) = delete;
+    FileOpens& operator=(const FileOpens&) = delete;
+    int count()
+    {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(m_fd, buffer, sizeof buffer)) > 0)
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                m_count += (event->mask & IN_OPEN) != 0;
+                p += sizeof(inotify_event) + event->len;
+            }
+        return m_count;
+    }
+
+private:
+    int m_fd;
+    int m_count = 0;
+};
+} // namespace
+
+// A page is drawn again and again: a picture over the size limit is told about once and not
+// read again, until its file changes.
+TEST_F(ExportDetailsTest, ARefusedPictureIsToldOnceAndNotReadAgainUntilItChanges)
+{
+    struct CaptureSink final : FOLErrorSink {
+        void showAlert(const FOLAlert& alert) override { alerts.push_back(alert); }
+        bool needsMainThread() const override { return false; }
+        std::vector<FOLAlert> alerts;
+    };
+    auto sink = std::make_shared<CaptureSink>();
+    FOLSetErrorSink(sink);
+    const std::string huge = picture("huge.jpg");
+    ASSERT_TRUE(writeJpeg(huge, 211, 157, JpegForm{}));
+    std::vector<char> bytes = fileBytes(huge);
+    size_t sof = 0;
+    for (size_t i = 0; i + 1 < bytes.size() && !sof; ++i)
+        if (static_cast<uint8_t>(bytes[i]) == 0xFF && static_cast<uint8_t>(bytes[i + 1]) == 0xC0)
+            sof = i;
+    ASSERT_GT(sof, 0u);
+    const uint8_t frame[4] = {5335 >> 8, 5335 & 0xFF, 8001 >> 8, 8001 & 0xFF};
+    std::memcpy(&bytes[sof + 5], frame, sizeof(frame));
+    writeBytes(huge, bytes);
+
+    CExportDetails cache;
+    FileOpens opens(huge);
+    EXPECT_FALSE(cache.GetBitmap(huge));
+    EXPECT_EQ(sink->alerts.size(), 1u);
+    // Counted after each request: the kernel folds like events that follow each other unread.
+    const int firstOpens = opens.count();
+    for (int draw = 0; draw < 5; ++draw) {
+        EXPECT_FALSE(cache.GetBitmap(huge));
+        EXPECT_EQ(opens.count(), firstOpens) << "the refused picture was read again at draw " << draw;
+    }
+    EXPECT_EQ(sink->alerts.size(), 1u);
+    EXPECT_EQ(tlbFilesIn(m_app / "Temp"), 0);
+
+    // Written again (still too large): told once more.
+    writeBytes(huge, bytes);
+    fs::last_write_time(huge, fs::last_write_time(huge) + std::chrono::seconds(2));
+    EXPECT_FALSE(cache.GetBitmap(huge));
+    EXPECT_FALSE(cache.GetBitmap(huge));
+    FOLSetErrorSink(nullptr);
+    EXPECT_EQ(sink->alerts.size(), 2u);
 }
 
 TEST(ExportDetailsInstance, IsOneForTheProcess)
