@@ -1,6 +1,7 @@
 #include "FOLMacEnhancementController.h"
 
 #include "CAppModeManager.h"
+#include "CBezierTool.h"
 #include "CDrawBezier.h"
 #include "CCloneTool.h"
 #include "CFreeHandTool.h"
@@ -151,6 +152,13 @@ void FOLMacEnhancementController::setSavePanel(SavePanel panel) { savePanelHook(
 FOLDrawView* FOLMacEnhancementController::canvas() const { return m_window ? m_window->otlDrawView() : nullptr; }
 
 bool FOLMacEnhancementController::isCaptured() const { return m_window && m_window->capture() != 0; }
+
+void FOLMacEnhancementController::endOpenPath()
+{
+    if (auto* pen = dynamic_cast<CBezierTool*>(GetTheTools().FindTool(kDrawPen)))
+        pen->onCancel(canvas());
+    setCapture(0);
+}
 
 // --- start-up ------------------------------------------------------------------------------------
 QString FOLMacEnhancementController::instanceServiceName()
@@ -642,22 +650,13 @@ bool FOLMacEnhancementController::onBackToFOL()
 // --- saving ----------------------------------------------------------------------------------------------
 QString FOLMacEnhancementController::runSavePanel(const QString& folder, const QString& requiredType)
 {
-    QString path;
-    if (savePanelHook()) {
-        path = savePanelHook()(folder, requiredType);
-    } else {
-        FOL_Mac_SavePanel* panel = FOL_Mac_SavePanel::sharedSavePanel();
-        if (panel->runModalForDirectory(folder, QString(), requiredType) == 1)
-            path = panel->filename();
-    }
-    if (path.isEmpty())
-        return path;
-    // The required type wins over whatever extension was typed.
-    const QFileInfo info(path);
-    if (info.suffix().compare(requiredType, Qt::CaseInsensitive) != 0)
-        path = info.path() + QLatin1Char('/') + (info.suffix().isEmpty() ? info.fileName() : info.completeBaseName())
-             + QLatin1Char('.') + requiredType;
-    return path;
+    // Either way the required type wins over the extension typed, and a file already there
+    // under the final name is replaced only when the user says so.
+    if (savePanelHook())
+        return FOL_Mac_SavePanel::settledPath(g_shared ? g_shared->m_window.get() : nullptr,
+                                              savePanelHook()(folder, requiredType), requiredType);
+    FOL_Mac_SavePanel* panel = FOL_Mac_SavePanel::sharedSavePanel();
+    return panel->runModalForDirectory(folder, QString(), requiredType) == 1 ? panel->filename() : QString();
 }
 
 bool FOLMacEnhancementController::saveResult(const std::function<bool(const std::string& path, std::string& error)>& write)

@@ -109,6 +109,8 @@ public:
     void set_sidebardlg(int value) { m_sidebardlg = value; }
     // The capture flag of the document window (a path is open).
     bool isCaptured() const;
+    // Drops the pen's open path, as leaving the pen does, and clears the capture flag.
+    void endOpenPath();
     // Replaces the photo by another image once it has loaded (the open-file request keeps
     // the photo: that request is accepted and ignored).
     bool application_openFile(const QString& path);

@@ -1,4 +1,5 @@
 #include "FOLMac_Edtr_Document.h"
+
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMac_Edtr_Bitmap.h"
 #include "FOLMac_Edtr_Controller.h"
@@ -6,6 +7,7 @@
 #include "FOLMac_Edtr_Reduce.h"
 
 #include "FOLApplicationFolder.h"
+#include "FOLSmallControls.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -181,16 +183,19 @@ void FOLMac_Edtr_Document::updateChangeCount(int kind)
 QString FOLMac_Edtr_Document::runSavePanel()
 {
     const QFileInfo info(m_path);
-    if (savePanel())
-        return savePanel()(info.absolutePath(), info.completeBaseName());
-    QString chosen = QFileDialog::getSaveFileName(m_window ? m_window->window() : nullptr,
-                                                  FOLMac_Edtr_Alert::text("Save As"),
-                                                  info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
-                                                      + QStringLiteral(".tlb"),
-                                                  FOLMac_Edtr_Alert::text("TLB format (*.tlb)") + QStringLiteral(" (*.tlb)"));
+    QWidget* parent = m_window ? m_window->window() : nullptr;
+    // The question about a file already there is about the ".tlb" file written, not the name
+    // typed: asked once the type is applied.
+    QString chosen = savePanel()
+        ? savePanel()(info.absolutePath(), info.completeBaseName())
+        : QFileDialog::getSaveFileName(parent, FOLMac_Edtr_Alert::text("Save As"),
+                                       info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
+                                           + QStringLiteral(".tlb"),
+                                       FOLMac_Edtr_Alert::text("TLB format (*.tlb)") + QStringLiteral(" (*.tlb)"),
+                                       nullptr, QFileDialog::DontConfirmOverwrite);
     if (!chosen.isEmpty() && QFileInfo(chosen).suffix().compare(QLatin1String("tlb"), Qt::CaseInsensitive) != 0)
         chosen += QStringLiteral(".tlb");
-    return chosen;
+    return chosen.isEmpty() || FOL_Mac_SavePanel::mayReplace(parent, chosen) ? chosen : QString();
 }
 
 bool FOLMac_Edtr_Document::onSave()

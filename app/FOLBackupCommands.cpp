@@ -5,6 +5,7 @@
 #include "FOLDocument.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLProjectBackup.h"
+#include "FOLSmallControls.h"
 
 #include <QDebug>
 
@@ -35,7 +36,9 @@ bool FOLController::backupProcess()
     if (!m_ptrAlbumData || !m_windows)
         return false;
     const QString chosen = m_windows->runBackupSavePanel(m_ptrAlbumData->get_LBM_ParentPath());
-    if (chosen.isEmpty())
+    // The archive written is the name chosen with ".dat": one already there is replaced only
+    // when the user says so.
+    if (chosen.isEmpty() || FOL_Mac_SavePanel::settledPath(nullptr, chosen, QStringLiteral("dat")).isEmpty())
         return false;
     const bool done = backupTo(chosen, [this](int value, int maximum) {
         if (m_windows)

@@ -221,25 +221,60 @@ FOL_Mac_SavePanel::Answerer& saveAnswerer()
 
 void FOL_Mac_SavePanel::setAnswerer(Answerer answerer) { saveAnswerer() = std::move(answerer); }
 
+QString FOL_Mac_SavePanel::withRequiredType(const QString& path, const QString& requiredType)
+{
+    const QFileInfo info(path);
+    if (requiredType.isEmpty() || info.suffix().compare(requiredType, Qt::CaseInsensitive) == 0)
+        return path;
+    return info.path() + QLatin1Char('/') + (info.suffix().isEmpty() ? info.fileName() : info.completeBaseName()) +
+           QLatin1Char('.') + requiredType;
+}
+
+bool FOL_Mac_SavePanel::mayReplace(QWidget* parent, const QString& path)
+{
+    const QFileInfo target(path);
+    if (!target.exists() && !target.isSymLink())
+        return true;
+    return FOLMac_Edtr_Alert::ask(parent, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_FILE_OVERWRITE_MSG"), target.fileName()),
+                                  {QStringLiteral("Yes"), QStringLiteral("No")}) == 0;
+}
+
+QString FOL_Mac_SavePanel::settledPath(QWidget* parent, const QString& path, const QString& requiredType)
+{
+    if (path.isEmpty())
+        return {};
+    const QString target = withRequiredType(path, requiredType);
+    return mayReplace(parent, target) ? target : QString();
+}
+
+void FOL_Mac_SavePanel::accept()
+{
+    const QStringList chosen = selectedFiles();
+    // A folder typed is opened by the panel itself.
+    if (!chosen.isEmpty() && !QFileInfo(chosen.constFirst()).isDir()
+        && !mayReplace(this, withRequiredType(chosen.constFirst(), m_requiredType)))
+        return;
+    QFileDialog::accept();
+}
+
 int FOL_Mac_SavePanel::runModalForDirectory(const QString& folder, const QString& file, const QString& requiredType)
 {
     m_filename.clear();
     QString path;
     if (saveAnswerer()) {
-        path = saveAnswerer()(folder, requiredType);
+        path = settledPath(nullptr, saveAnswerer()(folder, requiredType), requiredType);
     } else {
+        m_requiredType = requiredType;
         setNameFilters({QStringLiteral("*.") + requiredType});
         setDefaultSuffix(requiredType);
+        // The panel's own question would be about the name typed, not the one written.
+        setOption(QFileDialog::DontConfirmOverwrite);
         startRun(*this, folder, file);
         if (exec() == QDialog::Accepted && !selectedFiles().isEmpty())
-            path = selectedFiles().constFirst();
+            path = withRequiredType(selectedFiles().constFirst(), requiredType);
     }
     if (path.isEmpty())
         return 0;
-    const QFileInfo info(path);
-    if (info.suffix().compare(requiredType, Qt::CaseInsensitive) != 0)
-        path = info.path() + QLatin1Char('/') + (info.suffix().isEmpty() ? info.fileName() : info.completeBaseName()) +
-               QLatin1Char('.') + requiredType;
     m_filename = path;
     return 1;
 }

@@ -85,18 +85,35 @@ public:
     ~FOL_Mac_SavePanel() override;
 
     // Runs modally in the folder with the required file type (extension without the dot),
-    // which wins over any extension typed. 1 for OK, 0 for Cancel; filename() then gives
+    // which wins over any extension typed. A file already there under the final name is
+    // replaced only when the user says so. 1 for OK, 0 for Cancel; filename() then gives
     // the path chosen.
     int runModalForDirectory(const QString& folder, const QString& file, const QString& requiredType);
     QString filename() const { return m_filename; }
 
-    // Instead of the dialog: answers the chosen path, or an empty text for Cancel.
+    // The path with the required type (extension without the dot) as its extension: another
+    // extension typed is replaced, none gets it added.
+    static QString withRequiredType(const QString& path, const QString& requiredType);
+    // Whether the file the user chose may be written: nothing is there, or the user says to
+    // replace it. For panels that are not this one, asked about the name they write.
+    static bool mayReplace(QWidget* parent, const QString& path);
+    // The path with the required type, when it may be written (above); empty otherwise.
+    static QString settledPath(QWidget* parent, const QString& path, const QString& requiredType);
+
+    // Instead of the dialog: answers the chosen path, or an empty text for Cancel. The
+    // required type and the replace question follow as after the dialog.
     using Answerer = std::function<QString(const QString& folder, const QString& requiredType)>;
     static void setAnswerer(Answerer answerer);
+
+protected:
+    // The question is about the file that will be written: asked once the type is applied;
+    // No leaves the panel up for another name.
+    void accept() override;
 
 private:
     FOL_Mac_SavePanel();
     QString m_filename;
+    QString m_requiredType;
 };
 
 // The one open panel the programs share, so its choices (files or folders) persist between
