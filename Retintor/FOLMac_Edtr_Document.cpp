@@ -186,15 +186,18 @@ QString FOLMac_Edtr_Document::runSavePanel()
     QWidget* parent = m_window ? m_window->window() : nullptr;
     // The question about a file already there is about the ".tlb" file written, not the name
     // typed: asked once the type is applied.
-    QString chosen = savePanel()
-        ? savePanel()(info.absolutePath(), info.completeBaseName())
-        : QFileDialog::getSaveFileName(parent, FOLMac_Edtr_Alert::text("Save As"),
-                                       info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
-                                           + QStringLiteral(".tlb"),
-                                       FOLMac_Edtr_Alert::text("TLB format (*.tlb)") + QStringLiteral(" (*.tlb)"),
-                                       nullptr, QFileDialog::DontConfirmOverwrite);
-    if (!chosen.isEmpty() && QFileInfo(chosen).suffix().compare(QLatin1String("tlb"), Qt::CaseInsensitive) != 0)
-        chosen += QStringLiteral(".tlb");
+    QString chosen;
+    if (savePanel()) {
+        chosen = savePanel()(info.absolutePath(), info.completeBaseName());
+    } else {
+        chosen = QFileDialog::getSaveFileName(parent, FOLMac_Edtr_Alert::text("Save As"),
+                                              info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
+                                                  + QStringLiteral(".tlb"),
+                                              FOLMac_Edtr_Alert::text("TLB format (*.tlb)") + QStringLiteral(" (*.tlb)"),
+                                              nullptr, QFileDialog::DontConfirmOverwrite);
+        if (!chosen.isEmpty() && QFileInfo(chosen).suffix().compare(QLatin1String("tlb"), Qt::CaseInsensitive) != 0)
+            chosen += QStringLiteral(".tlb");
+    }
     return chosen.isEmpty() || FOL_Mac_SavePanel::mayReplace(parent, chosen) ? chosen : QString();
 }
 

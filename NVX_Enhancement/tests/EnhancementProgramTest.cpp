@@ -508,8 +508,11 @@ TEST_F(Enhancement, TheHandedPhotoIsNeverWrittenOver)
     ASSERT_EQ(c.start(), FOLMacEnhancementController::Start::Running);
     drawRegion(c, QRectF(10, 10, 30, 20));
     savePath = handed;
+    // The panel asks whether to replace the file there; even a Yes does not write over it.
+    answers = {0};
     EXPECT_FALSE(c.modeManager()->OnSave());
-    EXPECT_EQ(alerts.size(), 1);
+    ASSERT_EQ(alerts.size(), 2) << alerts.join("|").toStdString();
+    EXPECT_EQ(alerts.last(), FOLMac_Edtr_Alert::text("IDS_ENH_OVERWRITE_PHOTO"));
     EXPECT_EQ(readAll(handed), before);
     EXPECT_EQ(tempfile(), handed);
     EXPECT_TRUE(c.document()->isDocumentEdited());
