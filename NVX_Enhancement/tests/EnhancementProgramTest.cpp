@@ -181,6 +181,18 @@ protected:
         c.sidebar()->onConvertSelectionInEnhancementModeSelected();
     }
 
+    // Two correction regions apart from each other.
+    static std::pair<CDrawObj*, CDrawObj*> twoCorrectionRegions(FOLMacEnhancementController& c)
+    {
+        CDrawObj* a = drawRegion(c, QRectF(5, 5, 30, 20));
+        CDrawObj* b = drawRegion(c, QRectF(60, 40, 30, 20));
+        correct(c, a);
+        correct(c, b);
+        EXPECT_NE(a->correctionPhoto(), nullptr);
+        EXPECT_NE(b->correctionPhoto(), nullptr);
+        return {a, b};
+    }
+
     QTemporaryDir dir;
     QString app;
     QString photo;
@@ -593,12 +605,10 @@ TEST_F(Enhancement, AfterUndoAndRedoThePanelShowsTheSelectedRegion)
     auto c = startOnPhoto();
     FOLMacColourCorrectionSettingsController& panel = *c->colourPanel();
     FOLDrawView* view = c->canvas();
-    CDrawObj* a = drawRegion(*c, QRectF(5, 5, 30, 20));
-    CDrawObj* b = drawRegion(*c, QRectF(60, 40, 30, 20));
-    correct(*c, a);
-    correct(*c, b);
-    ASSERT_NE(a->correctionPhoto(), nullptr);
-    ASSERT_NE(b->correctionPhoto(), nullptr);
+    const auto regions = twoCorrectionRegions(*c);
+    CDrawObj* a = regions.first;
+    CDrawObj* b = regions.second;
+    ASSERT_TRUE(a->correctionPhoto() && b->correctionPhoto());
     panel.show();
     constexpr int kBrightness = 3, kContrast = 4;
     view->select(a, false);
@@ -864,12 +874,10 @@ TEST_F(Enhancement, PanelAppliesToEverySelectedRegionAsOneStepEach)
     auto c = startOnPhoto();
     FOLMacColourCorrectionSettingsController& panel = *c->colourPanel();
     FOLDrawView* view = c->canvas();
-    CDrawObj* a = drawRegion(*c, QRectF(5, 5, 30, 20));
-    CDrawObj* b = drawRegion(*c, QRectF(60, 40, 30, 20));
-    correct(*c, a);
-    correct(*c, b);
-    ASSERT_NE(a->correctionPhoto(), nullptr);
-    ASSERT_NE(b->correctionPhoto(), nullptr);
+    const auto regions = twoCorrectionRegions(*c);
+    CDrawObj* a = regions.first;
+    CDrawObj* b = regions.second;
+    ASSERT_TRUE(a->correctionPhoto() && b->correctionPhoto());
     EXPECT_EQ(c->colordlg(), 1);
     EXPECT_TRUE(panel.slider(0)->isEnabled());
 

@@ -674,6 +674,28 @@ TEST_F(ExportDetailsTest, JpegCopiesAreTheTwoStepCopiesByteForByte)
     EXPECT_EQ(counter(), made) << "one copy per picture and divisor";
 }
 
+namespace {
+// The alerts the user is told, caught instead of shown.
+struct CaptureSink final : FOLErrorSink {
+    void showAlert(const FOLAlert& alert) override { alerts.push_back(alert); }
+    bool needsMainThread() const override { return false; }
+    std::vector<FOLAlert> alerts;
+};
+
+// A JPEG's bytes with its frame header made to say 8001 x 5335, one pixel over the loader's
+// limit (the library finishes the rest when it decodes); unchanged without a frame header.
+std::vector<char> oversized(std::vector<char> bytes)
+{
+    for (size_t i = 0; i + 8 < bytes.size(); ++i)
+        if (static_cast<uint8_t>(bytes[i]) == 0xFF && static_cast<uint8_t>(bytes[i + 1]) == 0xC0) {
+            const uint8_t frame[4] = {5335 >> 8, 5335 & 0xFF, 8001 >> 8, 8001 & 0xFF};
+            std::memcpy(&bytes[i + 5], frame, sizeof(frame));
+            break;
+        }
+    return bytes;
+}
+} // namespace
+
 // A JPEG that the reduction cannot read whole goes the loader's way and ends as it always
 // has: a truncated or damaged stream the library finishes gives the same picture; one it
 // refuses gives nothing (no entry, no number, no file); a PNG under a JPEG name is read as
@@ -743,19 +765,10 @@ TEST_F(ExportDetailsTest, BrokenJpegsEndAsTheyDidBefore)
     }
 
     // Over the loader's pixel limit: the loader's answer, with its one alert.
-    struct CaptureSink final : FOLErrorSink {
-        void showAlert(const FOLAlert& alert) override { alerts.push_back(alert); }
-        bool needsMainThread() const override { return false; }
-        std::vector<FOLAlert> alerts;
-    };
     auto sink = std::make_shared<CaptureSink>();
     FOLSetErrorSink(sink);
-    // The small photo's frame header made to say 8001 × 5335; the library finishes the rest.
     const std::string huge = picture("huge.jpg");
-    std::vector<char> hugeBytes = bytes;
-    const uint8_t frame[4] = {5335 >> 8, 5335 & 0xFF, 8001 >> 8, 8001 & 0xFF};
-    std::memcpy(&hugeBytes[sofAt + 5], frame, sizeof(frame));
-    writeBytes(huge, hugeBytes);
+    writeBytes(huge, oversized(bytes));
     EXPECT_FALSE(FOLReduceJpegFile(huge, factor));
     EXPECT_TRUE(sink->alerts.empty()) << "the reduction tells nobody";
     EXPECT_FALSE(cache.GetBitmap(huge));
@@ -801,23 +814,12 @@ private:
 // read again, until its file changes.
 TEST_F(ExportDetailsTest, ARefusedPictureIsToldOnceAndNotReadAgainUntilItChanges)
 {
-    struct CaptureSink final : FOLErrorSink {
-        void showAlert(const FOLAlert& alert) override { alerts.push_back(alert); }
-        bool needsMainThread() const override { return false; }
-        std::vector<FOLAlert> alerts;
-    };
     auto sink = std::make_shared<CaptureSink>();
     FOLSetErrorSink(sink);
     const std::string huge = picture("huge.jpg");
     ASSERT_TRUE(writeJpeg(huge, 211, 157, JpegForm{}));
-    std::vector<char> bytes = fileBytes(huge);
-    size_t sof = 0;
-    for (size_t i = 0; i + 1 < bytes.size() && !sof; ++i)
-        if (static_cast<uint8_t>(bytes[i]) == 0xFF && static_cast<uint8_t>(bytes[i + 1]) == 0xC0)
-            sof = i;
-    ASSERT_GT(sof, 0u);
-    const uint8_t frame[4] = {5335 >> 8, 5335 & 0xFF, 8001 >> 8, 8001 & 0xFF};
-    std::memcpy(&bytes[sof + 5], frame, sizeof(frame));
+    const std::vector<char> bytes = oversized(fileBytes(huge));
+    ASSERT_NE(bytes, fileBytes(huge));
     writeBytes(huge, bytes);
 
     CExportDetails cache;
