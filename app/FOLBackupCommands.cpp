@@ -5,7 +5,6 @@
 #include "FOLDocument.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLProjectBackup.h"
-#include "FOLSmallControls.h"
 
 #include <QDebug>
 
@@ -36,9 +35,7 @@ bool FOLController::backupProcess()
     if (!m_ptrAlbumData || !m_windows)
         return false;
     const QString chosen = m_windows->runBackupSavePanel(m_ptrAlbumData->get_LBM_ParentPath());
-    // The archive written is the name chosen with ".dat": one already there is replaced only
-    // when the user says so.
-    if (chosen.isEmpty() || FOL_Mac_SavePanel::settledPath(nullptr, chosen, QStringLiteral("dat")).isEmpty())
+    if (chosen.isEmpty())
         return false;
     const bool done = backupTo(chosen, [this](int value, int maximum) {
         if (m_windows)

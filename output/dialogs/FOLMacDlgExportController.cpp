@@ -16,7 +16,6 @@
 #include "FOLProductRules.h"
 #include "FOLOutputDialogParts.h"
 #include "FOLResolutionControls.h"
-#include "FOLSmallControls.h"
 #include "FOLSteppedFields.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
@@ -114,13 +113,11 @@ FOLMacDlgExportController::FOLMacDlgExportController(FOLController& controller, 
     setModal(true);
     setWindowTitle(localized("IDS_EXPORT_TITLE"));
     m_savePanel = [this](const QString& folder, const QString& name) {
-        // Asked about the ".iso" file written, not the name typed.
         QString file = QFileDialog::getSaveFileName(this, localized("IDS_SAVE_ISO"), folder + QLatin1Char('/') + name,
-                                                    QStringLiteral("ISO (*.iso)"), nullptr,
-                                                    QFileDialog::DontConfirmOverwrite);
+                                                    QStringLiteral("ISO (*.iso)"));
         if (!file.isEmpty() && !file.endsWith(QLatin1String(".iso")))
             file += QStringLiteral(".iso");
-        return file.isEmpty() || FOL_Mac_SavePanel::mayReplace(this, file) ? file : QString();
+        return file;
     };
     m_folderPanel = [this](const QString& title, const QString& start) {
         return QFileDialog::getExistingDirectory(this, title, start);
