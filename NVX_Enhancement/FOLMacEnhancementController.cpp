@@ -648,15 +648,16 @@ bool FOLMacEnhancementController::onBackToFOL()
 }
 
 // --- saving ----------------------------------------------------------------------------------------------
-QString FOLMacEnhancementController::runSavePanel(const QString& folder, const QString& requiredType)
+QString FOLMacEnhancementController::runSavePanel(const QString& folder, const QString& requiredType,
+                                                  const std::function<bool(const QString& written)>& refused)
 {
     // Either way the required type wins over the extension typed, and a file already there
     // under the final name is replaced only when the user says so.
     if (savePanelHook())
         return FOL_Mac_SavePanel::settledPath(g_shared ? g_shared->m_window.get() : nullptr,
-                                              savePanelHook()(folder, requiredType), requiredType);
+                                              savePanelHook()(folder, requiredType), requiredType, refused);
     FOL_Mac_SavePanel* panel = FOL_Mac_SavePanel::sharedSavePanel();
-    return panel->runModalForDirectory(folder, QString(), requiredType) == 1 ? panel->filename() : QString();
+    return panel->runModalForDirectory(folder, QString(), requiredType, refused) == 1 ? panel->filename() : QString();
 }
 
 bool FOLMacEnhancementController::saveResult(const std::function<bool(const std::string& path, std::string& error)>& write)
@@ -664,19 +665,22 @@ bool FOLMacEnhancementController::saveResult(const std::function<bool(const std:
     if (!m_document)
         return false;
     const QString folder = QFileInfo(QString::fromStdString(m_document->docName())).absolutePath();
-    const QString path = runSavePanel(folder, QStringLiteral("tlb"));
+    // The album designer's photo is never written over: refused before any question whether
+    // to replace it.
+    const auto handedPhoto = [this](const QString& path) {
+        const QFileInfo target(path), handed(m_handedPhoto);
+        if (target.absoluteFilePath() != handed.absoluteFilePath()
+            && !(target.exists() && target.canonicalFilePath() == handed.canonicalFilePath()))
+            return false;
+        FOLMac_Edtr_Alert::run(m_window.get(), FOLMac_Edtr_Alert::text("IDS_ENH_OVERWRITE_PHOTO"), {"OK"},
+                               QStringLiteral("Error"));
+        return true;
+    };
+    const QString path = runSavePanel(folder, QStringLiteral("tlb"), handedPhoto);
     if (m_window)
         m_window->raise();
     if (path.isEmpty())
         return false;
-    // The album designer's photo is never written over.
-    const QFileInfo target(path), handed(m_handedPhoto);
-    if (target.absoluteFilePath() == handed.absoluteFilePath()
-        || (target.exists() && target.canonicalFilePath() == handed.canonicalFilePath())) {
-        FOLMac_Edtr_Alert::run(m_window.get(), FOLMac_Edtr_Alert::text("IDS_ENH_OVERWRITE_PHOTO"), {"OK"},
-                               QStringLiteral("Error"));
-        return false;
-    }
     std::string error;
     if (!write(path.toStdString(), error)) {
         FOLMac_Edtr_Alert::run(m_window.get(), FOLMac_Edtr_Alert::text("IDS_ENH_SAVE_FAILED", path, QString::fromStdString(error)),

@@ -142,8 +142,9 @@ public:
     using SavePanel = std::function<QString(const QString& folder, const QString& requiredType)>;
     static void setSavePanel(SavePanel panel);
     // Runs the shared save panel with the required type; the answer carries that extension
-    // whatever the user typed. Empty for Cancel.
-    static QString runSavePanel(const QString& folder, const QString& requiredType);
+    // whatever the user typed. A name `refused` is not taken. Empty for Cancel.
+    static QString runSavePanel(const QString& folder, const QString& requiredType,
+                                const std::function<bool(const QString& written)>& refused = {});
     // The save flow of a mode: the panel, the image written by `write`, then "tempfile",
     // docName and the toolbar's name field. False for Cancel or a failed write (alerted).
     bool saveResult(const std::function<bool(const std::string& path, std::string& error)>& write);

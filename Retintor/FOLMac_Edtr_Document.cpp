@@ -198,7 +198,19 @@ QString FOLMac_Edtr_Document::runSavePanel()
         if (!chosen.isEmpty() && QFileInfo(chosen).suffix().compare(QLatin1String("tlb"), Qt::CaseInsensitive) != 0)
             chosen += QStringLiteral(".tlb");
     }
-    return chosen.isEmpty() || FOL_Mac_SavePanel::mayReplace(parent, chosen) ? chosen : QString();
+    if (chosen.isEmpty() || refusesOriginal(chosen))
+        return {};
+    return FOL_Mac_SavePanel::mayReplace(parent, chosen) ? chosen : QString();
+}
+
+bool FOLMac_Edtr_Document::refusesOriginal(const QString& path) const
+{
+    // The user's photos are never written over: neither this one nor any handed one.
+    const QString target = QFileInfo(path).absoluteFilePath();
+    if (target != QFileInfo(m_path).absoluteFilePath() && !m_controller->isOriginalPhoto(target))
+        return false;
+    FOLMac_Edtr_Alert::run(m_window ? m_window->window() : nullptr, FOLMac_Edtr_Alert::text("IDS_MSG_ORIGINAL_KEPT"), {"OK"});
+    return true;
 }
 
 bool FOLMac_Edtr_Document::onSave()
@@ -224,13 +236,9 @@ bool FOLMac_Edtr_Document::onSaveDocument(const QString& path)
 {
     if (!m_activeImage)
         return false;
-    // The user's photos are never written over: neither this one nor any handed one.
-    const QString target = QFileInfo(path).absoluteFilePath();
-    if (target == QFileInfo(m_path).absoluteFilePath() || m_controller->isOriginalPhoto(target)) {
-        FOLMac_Edtr_Alert::run(m_window ? m_window->window() : nullptr, FOLMac_Edtr_Alert::text("IDS_MSG_ORIGINAL_KEPT"),
-                               {"OK"});
+    if (refusesOriginal(path))
         return false;
-    }
+    const QString target = QFileInfo(path).absoluteFilePath();
     FOLMacCMBitmap out = *m_activeImage;
     if (m_bpp == 32)
         m_alpha.BYTEToARGB(out.bitmapData(), out.bytesPerRow(), 0);

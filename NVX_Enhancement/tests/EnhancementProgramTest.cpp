@@ -519,12 +519,26 @@ TEST_F(Enhancement, TheHandedPhotoIsNeverWrittenOver)
     FOLMacEnhancementController c;
     ASSERT_EQ(c.start(), FOLMacEnhancementController::Start::Running);
     drawRegion(c, QRectF(10, 10, 30, 20));
-    savePath = handed;
-    // The panel asks whether to replace the file there; even a Yes does not write over it.
+    // Refused outright, typed with its own extension or another: no question whether to
+    // replace a file that is kept anyway.
     answers = {0};
+    for (const QString& typed : {handed, dir.path() + "/handed.jpg"}) {
+        SCOPED_TRACE(typed.toStdString());
+        alerts.clear();
+        savePath = typed;
+        EXPECT_FALSE(c.modeManager()->OnSave());
+        EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text("IDS_ENH_OVERWRITE_PHOTO")});
+    }
+    // The shared panel itself refuses it the same way and stays up for another name.
+    FOLMacEnhancementController::setSavePanel(nullptr);
+    alerts.clear();
+    ChooserSeen seen;
+    bool stayedUp = false;
+    workSharedChooserOrCancel(seen, "handed.jpg", stayedUp);
     EXPECT_FALSE(c.modeManager()->OnSave());
-    ASSERT_EQ(alerts.size(), 2) << alerts.join("|").toStdString();
-    EXPECT_EQ(alerts.last(), FOLMac_Edtr_Alert::text("IDS_ENH_OVERWRITE_PHOTO"));
+    ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(stayedUp);
+    EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text("IDS_ENH_OVERWRITE_PHOTO")});
     EXPECT_EQ(readAll(handed), before);
     EXPECT_EQ(tempfile(), handed);
     EXPECT_TRUE(c.document()->isDocumentEdited());

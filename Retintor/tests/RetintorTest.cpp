@@ -1501,6 +1501,9 @@ TEST_F(RetintorProgram, CloseAllStopsAtACancelAndKeepsTheOtherPhotosSafe)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alerts.contains(FOLMac_Edtr_Alert::text("IDS_MSG_ORIGINAL_KEPT")))
         << alerts.join(" | ").toStdString();
+    // Refused outright: no question whether to replace a file that is kept anyway.
+    EXPECT_FALSE(alerts.contains(FOLMac_Edtr_Alert::text("IDS_FILE_OVERWRITE_MSG", QStringLiteral("c.png"))))
+        << alerts.join(" | ").toStdString();
     {
         QFile f(photos[2]);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));

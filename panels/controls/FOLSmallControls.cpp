@@ -196,7 +196,7 @@ FOL_Mac_SavePanel*& sharedPanel()
 }
 } // namespace
 
-FOL_Mac_SavePanel::FOL_Mac_SavePanel() { setAcceptMode(QFileDialog::AcceptSave); }
+FOL_Mac_SavePanel::FOL_Mac_SavePanel() = default;
 
 FOL_Mac_SavePanel::~FOL_Mac_SavePanel()
 {
@@ -239,39 +239,52 @@ bool FOL_Mac_SavePanel::mayReplace(QWidget* parent, const QString& path)
                                   {QStringLiteral("Yes"), QStringLiteral("No")}) == 0;
 }
 
-QString FOL_Mac_SavePanel::settledPath(QWidget* parent, const QString& path, const QString& requiredType)
+QString FOL_Mac_SavePanel::settledPath(QWidget* parent, const QString& path, const QString& requiredType,
+                                       const Refusal& refused)
 {
     if (path.isEmpty())
         return {};
     const QString target = withRequiredType(path, requiredType);
-    return mayReplace(parent, target) ? target : QString();
+    return (!refused || !refused(target)) && mayReplace(parent, target) ? target : QString();
 }
 
-void FOL_Mac_SavePanel::accept()
+FOL_Mac_AskingSavePanel::FOL_Mac_AskingSavePanel(QWidget* parent, const QString& title, const QString& folder)
+    : QFileDialog(parent, title, folder)
+{
+    setAcceptMode(QFileDialog::AcceptSave);
+    // The panel's own question would be about the name typed, not the one written.
+    setOption(QFileDialog::DontConfirmOverwrite);
+}
+
+void FOL_Mac_AskingSavePanel::accept()
 {
     const QStringList chosen = selectedFiles();
     // A folder typed is opened by the panel itself.
-    if (!chosen.isEmpty() && !QFileInfo(chosen.constFirst()).isDir()
-        && !mayReplace(this, withRequiredType(chosen.constFirst(), m_requiredType)))
-        return;
+    if (m_written && !chosen.isEmpty() && !QFileInfo(chosen.constFirst()).isDir()) {
+        const QString written = m_written(chosen.constFirst());
+        if ((m_refusal && m_refusal(written)) || !FOL_Mac_SavePanel::mayReplace(this, written))
+            return;
+    }
     QFileDialog::accept();
 }
 
-int FOL_Mac_SavePanel::runModalForDirectory(const QString& folder, const QString& file, const QString& requiredType)
+int FOL_Mac_SavePanel::runModalForDirectory(const QString& folder, const QString& file, const QString& requiredType,
+                                            Refusal refused)
 {
     m_filename.clear();
     QString path;
     if (saveAnswerer()) {
-        path = settledPath(nullptr, saveAnswerer()(folder, requiredType), requiredType);
+        path = settledPath(nullptr, saveAnswerer()(folder, requiredType), requiredType, refused);
     } else {
-        m_requiredType = requiredType;
+        setWritten([requiredType](const QString& chosen) { return withRequiredType(chosen, requiredType); });
+        // For this run only: the panel is shared.
+        setRefusal(std::move(refused));
         setNameFilters({QStringLiteral("*.") + requiredType});
         setDefaultSuffix(requiredType);
-        // The panel's own question would be about the name typed, not the one written.
-        setOption(QFileDialog::DontConfirmOverwrite);
         startRun(*this, folder, file);
         if (exec() == QDialog::Accepted && !selectedFiles().isEmpty())
             path = withRequiredType(selectedFiles().constFirst(), requiredType);
+        setRefusal({});
     }
     if (path.isEmpty())
         return 0;
