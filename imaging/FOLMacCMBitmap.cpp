@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -228,11 +229,15 @@ struct FileVersion {
     std::uintmax_t bytes = 0;
     bool operator==(const FileVersion&) const = default;
 };
+struct RefusedPicture {
+    FileVersion version;
+    uint32_t width = 0, height = 0;
+};
 std::mutex g_refusedLock;
-std::map<std::string, FileVersion> g_refusedPictures; // under g_refusedLock
+std::map<std::string, RefusedPicture> g_refusedPictures; // under g_refusedLock
 } // namespace
 
-bool FOLPictureFileWithinSizeLimit(const std::string& path)
+bool FOLPictureFileWithinSizeLimit(const std::string& path, bool tellAgain)
 {
     std::error_code ec;
     const auto time = std::filesystem::last_write_time(path, ec);
@@ -240,26 +245,25 @@ bool FOLPictureFileWithinSizeLimit(const std::string& path)
     if (ec)
         return true;
     const FileVersion version{time, bytes};
+    std::optional<RefusedPicture> known;
     {
         std::lock_guard lock(g_refusedLock);
-        auto known = g_refusedPictures.find(path);
-        if (known != g_refusedPictures.end() && known->second == version)
-            return false;
+        if (auto found = g_refusedPictures.find(path); found != g_refusedPictures.end() && found->second.version == version)
+            known = found->second;
     }
-    tagCxImageHeader header;
-    const CxImage reader(path.c_str(), header);
-    if (header.width <= 0 || header.height <= 0
-        || FOLImageWithinSizeLimit(static_cast<uint32_t>(header.width), static_cast<uint32_t>(header.height)))
-        return true;
-    bool firstTime = false;
-    {
+    const bool told = known.has_value();
+    if (!known) {
+        tagCxImageHeader header;
+        const CxImage reader(path.c_str(), header);
+        if (header.width <= 0 || header.height <= 0
+            || FOLImageWithinSizeLimit(static_cast<uint32_t>(header.width), static_cast<uint32_t>(header.height)))
+            return true;
+        known = RefusedPicture{version, static_cast<uint32_t>(header.width), static_cast<uint32_t>(header.height)};
         std::lock_guard lock(g_refusedLock);
-        auto [entry, added] = g_refusedPictures.try_emplace(path, version);
-        firstTime = added || !(entry->second == version);
-        entry->second = version;
+        g_refusedPictures.insert_or_assign(path, *known);
     }
-    if (firstTime)
-        FOLImageOverSizeLimit(static_cast<uint32_t>(header.width), static_cast<uint32_t>(header.height));
+    if (!told || tellAgain)
+        FOLImageOverSizeLimit(known->width, known->height);
     return false;
 }
 

@@ -52,11 +52,11 @@ float truncated(float v) { return std::trunc(v); }
 bool usable(float v) { return std::isfinite(v); }
 
 // The size of a picture that may go on the page. One the loaders would refuse for its size is
-// refused here, before anything on the page changes; the user is told once.
+// refused here, before anything on the page changes; the user is told at each command.
 std::optional<FOLSize> placeablePictureSize(const QString& path)
 {
     std::optional<FOLSize> picture = FOLPictureSizeOf(path.toStdString());
-    if (picture && !FOLPictureFileWithinSizeLimit(path.toStdString()))
+    if (picture && !FOLPictureFileWithinSizeLimit(path.toStdString(), true))
         picture.reset();
     return picture;
 }

@@ -212,7 +212,8 @@ TEST(GallerySession, PlacingByDoubleClickAddAndDragUndoesToTheOpenedPage)
 
 // Add Photo of a picture over the size limit onto a selected photo: the picture is checked
 // before the photo changes; the user is told once, the page stays as it was, there is no step
-// to undo, and drawing the page does not read the picture again.
+// to undo, and drawing the page does not read the picture again nor tell it again. A second
+// Add is told why it does nothing, once.
 TEST(GallerySession, APictureOverTheSizeLimitLeavesTheSelectedPhotoAlone)
 {
     AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
@@ -265,13 +266,18 @@ TEST(GallerySession, APictureOverTheSizeLimitLeavesTheSelectedPhotoAlone)
         EXPECT_NE(QString::fromStdString(photo->getPhotoFileName()), big);
         EXPECT_EQ(view->canUndoStep(), couldUndo);
 
-        // Drawn again and again, and a second Add: nothing more to tell.
+        // Drawn again and again: nothing more to tell.
         for (int i = 0; i < 3; ++i)
             view->grab();
+        EXPECT_EQ(session.alerts().size() - alertsBefore, 1) << session.alerts().join('|').toStdString();
         gallery->selectIndexes({index});
+        emit gallery->thumbList()->getThumbnailMatrix()->ThumbClickedNotification(index, gallery->getItemText(index), 1);
+        ASSERT_TRUE(panel->button(G::kAdd)->isEnabled());
         QTest::mouseClick(panel->button(G::kAdd), Qt::LeftButton);
         QApplication::processEvents();
-        EXPECT_EQ(session.alerts().size() - alertsBefore, 1) << session.alerts().join('|').toStdString();
+        view->grab();
+        ASSERT_EQ(session.alerts().size() - alertsBefore, 2) << session.alerts().join('|').toStdString();
+        EXPECT_EQ(session.alerts().back(), session.alerts()[alertsBefore]);
         EXPECT_TRUE(pageFields(*page) == before);
         QFile::remove(big);
         controller.onQuitFOL();
