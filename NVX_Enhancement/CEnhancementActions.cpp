@@ -193,13 +193,25 @@ void CEditAction::Undo()
         return;
     object->retrieveData(*m_before);
     object->setDocument(static_cast<FOLMacEnhancementDocument*>(GetTarget()));
-    // A correction photo is no object of the list: it is not selected, but the settings
-    // panel shows its values again.
-    if (!dynamic_cast<CDrawPhoto*>(object))
-        m_pCanvas->select(object, false);
-    else
-        object->onSelect();
+    selectEdited(object);
     m_pCanvas->setNeedsDisplay();
+}
+
+void CEditAction::selectEdited(CDrawObj* object)
+{
+    if (!dynamic_cast<CDrawPhoto*>(object)) {
+        m_pCanvas->select(object, false);
+        return;
+    }
+    // A correction photo is no object of the list: the region that carries it becomes the
+    // selection, so the settings panel shows the values of the region selected. A region
+    // gone from the list leaves the selection and the panel as they are.
+    if (FOLMacEnhancementDocument* doc = document())
+        for (const auto& region : doc->getObjects())
+            if (region->correctionPhoto() == object) {
+                m_pCanvas->select(region.get(), false);
+                return;
+            }
 }
 
 void CEditAction::Redo()
@@ -210,10 +222,7 @@ void CEditAction::Redo()
         return;
     object->retrieveData(*m_after);
     m_pCanvas->setNeedsDisplay();
-    if (!dynamic_cast<CDrawPhoto*>(object))
-        m_pCanvas->select(object, false);
-    else
-        object->onSelect();
+    selectEdited(object);
 }
 
 // --- CDeleteAction ------------------------------------------------------------------------

@@ -103,6 +103,8 @@ public:
     CDrawObj* getOldData() const { return m_object.get(); }
 
 private:
+    void selectEdited(CDrawObj* object);
+
     CObjRef m_object;
     std::unique_ptr<CDrawObj> m_before;
     std::unique_ptr<CDrawObj> m_after;

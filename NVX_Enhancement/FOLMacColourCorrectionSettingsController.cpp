@@ -343,7 +343,8 @@ QString FOLMacColourCorrectionSettingsController::chooseToneFile(bool save)
 {
     const QString folder = toneFolder();
     if (m_filePanel)
-        return m_filePanel(save, folder);
+        return save ? FOL_Mac_SavePanel::settledPath(this, m_filePanel(save, folder), QStringLiteral("ton"))
+                    : m_filePanel(save, folder);
     if (save)
         return FOLMacEnhancementController::runSavePanel(folder, QStringLiteral("ton"));
     FOL_Mac_OpenPanel* panel = FOL_Mac_OpenPanel::sharedOpenPanel();

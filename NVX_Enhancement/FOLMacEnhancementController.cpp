@@ -1,6 +1,7 @@
 #include "FOLMacEnhancementController.h"
 
 #include "CAppModeManager.h"
+#include "CBezierTool.h"
 #include "CDrawBezier.h"
 #include "CCloneTool.h"
 #include "CFreeHandTool.h"
@@ -151,6 +152,13 @@ void FOLMacEnhancementController::setSavePanel(SavePanel panel) { savePanelHook(
 FOLDrawView* FOLMacEnhancementController::canvas() const { return m_window ? m_window->otlDrawView() : nullptr; }
 
 bool FOLMacEnhancementController::isCaptured() const { return m_window && m_window->capture() != 0; }
+
+void FOLMacEnhancementController::endOpenPath()
+{
+    if (auto* pen = dynamic_cast<CBezierTool*>(GetTheTools().FindTool(kDrawPen)))
+        pen->onCancel(canvas());
+    setCapture(0);
+}
 
 // --- start-up ------------------------------------------------------------------------------------
 QString FOLMacEnhancementController::instanceServiceName()
@@ -640,24 +648,16 @@ bool FOLMacEnhancementController::onBackToFOL()
 }
 
 // --- saving ----------------------------------------------------------------------------------------------
-QString FOLMacEnhancementController::runSavePanel(const QString& folder, const QString& requiredType)
+QString FOLMacEnhancementController::runSavePanel(const QString& folder, const QString& requiredType,
+                                                  const std::function<bool(const QString& written)>& refused)
 {
-    QString path;
-    if (savePanelHook()) {
-        path = savePanelHook()(folder, requiredType);
-    } else {
-        FOL_Mac_SavePanel* panel = FOL_Mac_SavePanel::sharedSavePanel();
-        if (panel->runModalForDirectory(folder, QString(), requiredType) == 1)
-            path = panel->filename();
-    }
-    if (path.isEmpty())
-        return path;
-    // The required type wins over whatever extension was typed.
-    const QFileInfo info(path);
-    if (info.suffix().compare(requiredType, Qt::CaseInsensitive) != 0)
-        path = info.path() + QLatin1Char('/') + (info.suffix().isEmpty() ? info.fileName() : info.completeBaseName())
-             + QLatin1Char('.') + requiredType;
-    return path;
+    // Either way the required type wins over the extension typed, and a file already there
+    // under the final name is replaced only when the user says so.
+    if (savePanelHook())
+        return FOL_Mac_SavePanel::settledPath(g_shared ? g_shared->m_window.get() : nullptr,
+                                              savePanelHook()(folder, requiredType), requiredType, refused);
+    FOL_Mac_SavePanel* panel = FOL_Mac_SavePanel::sharedSavePanel();
+    return panel->runModalForDirectory(folder, QString(), requiredType, refused) == 1 ? panel->filename() : QString();
 }
 
 bool FOLMacEnhancementController::saveResult(const std::function<bool(const std::string& path, std::string& error)>& write)
@@ -665,19 +665,22 @@ bool FOLMacEnhancementController::saveResult(const std::function<bool(const std:
     if (!m_document)
         return false;
     const QString folder = QFileInfo(QString::fromStdString(m_document->docName())).absolutePath();
-    const QString path = runSavePanel(folder, QStringLiteral("tlb"));
+    // The album designer's photo is never written over: refused before any question whether
+    // to replace it.
+    const auto handedPhoto = [this](const QString& path) {
+        const QFileInfo target(path), handed(m_handedPhoto);
+        if (target.absoluteFilePath() != handed.absoluteFilePath()
+            && !(target.exists() && target.canonicalFilePath() == handed.canonicalFilePath()))
+            return false;
+        FOLMac_Edtr_Alert::run(m_window.get(), FOLMac_Edtr_Alert::text("IDS_ENH_OVERWRITE_PHOTO"), {"OK"},
+                               QStringLiteral("Error"));
+        return true;
+    };
+    const QString path = runSavePanel(folder, QStringLiteral("tlb"), handedPhoto);
     if (m_window)
         m_window->raise();
     if (path.isEmpty())
         return false;
-    // The album designer's photo is never written over.
-    const QFileInfo target(path), handed(m_handedPhoto);
-    if (target.absoluteFilePath() == handed.absoluteFilePath()
-        || (target.exists() && target.canonicalFilePath() == handed.canonicalFilePath())) {
-        FOLMac_Edtr_Alert::run(m_window.get(), FOLMac_Edtr_Alert::text("IDS_ENH_OVERWRITE_PHOTO"), {"OK"},
-                               QStringLiteral("Error"));
-        return false;
-    }
     std::string error;
     if (!write(path.toStdString(), error)) {
         FOLMac_Edtr_Alert::run(m_window.get(), FOLMac_Edtr_Alert::text("IDS_ENH_SAVE_FAILED", path, QString::fromStdString(error)),

@@ -109,6 +109,8 @@ public:
     void set_sidebardlg(int value) { m_sidebardlg = value; }
     // The capture flag of the document window (a path is open).
     bool isCaptured() const;
+    // Drops the pen's open path, as leaving the pen does, and clears the capture flag.
+    void endOpenPath();
     // Replaces the photo by another image once it has loaded (the open-file request keeps
     // the photo: that request is accepted and ignored).
     bool application_openFile(const QString& path);
@@ -140,8 +142,9 @@ public:
     using SavePanel = std::function<QString(const QString& folder, const QString& requiredType)>;
     static void setSavePanel(SavePanel panel);
     // Runs the shared save panel with the required type; the answer carries that extension
-    // whatever the user typed. Empty for Cancel.
-    static QString runSavePanel(const QString& folder, const QString& requiredType);
+    // whatever the user typed. A name `refused` is not taken. Empty for Cancel.
+    static QString runSavePanel(const QString& folder, const QString& requiredType,
+                                const std::function<bool(const QString& written)>& refused = {});
     // The save flow of a mode: the panel, the image written by `write`, then "tempfile",
     // docName and the toolbar's name field. False for Cancel or a failed write (alerted).
     bool saveResult(const std::function<bool(const std::string& path, std::string& error)>& write);

@@ -16,6 +16,7 @@
 #include "FOLuBitmapButton.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -106,7 +107,18 @@ FOLuBitmapButton* FOLMacEnhancementSidebarController::add(QWidget* box, const ch
     b->setFixedSize(qMax(b->sizeHint().width(), 76), b->sizeHint().height());
     b->setToolTip(FOLMac_Edtr_Alert::text(QString::fromLatin1(tipKey)));
     connect(b, &QAbstractButton::clicked, this, action);
+    b->installEventFilter(this);
     return b;
+}
+
+bool FOLMacEnhancementSidebarController::eventFilter(QObject* watched, QEvent* event)
+{
+    // Seen before the button itself, which would ignore the press while the path holds the
+    // capture.
+    if (event->type() == QEvent::MouseButtonPress && captured())
+        if (auto* b = qobject_cast<FOLuBitmapButton*>(watched); b && b->isEnabled())
+            m_app.endOpenPath();
+    return QWidget::eventFilter(watched, event);
 }
 
 bool FOLMacEnhancementSidebarController::captured() const { return m_app.isCaptured(); }
@@ -283,7 +295,8 @@ QString FOLMacEnhancementSidebarController::chooseMaskFile(bool save)
 {
     const QString folder = maskFolder();
     if (m_filePanel)
-        return m_filePanel(save, folder);
+        return save ? FOL_Mac_SavePanel::settledPath(this, m_filePanel(save, folder), QStringLiteral("msk"))
+                    : m_filePanel(save, folder);
     if (save)
         return FOLMacEnhancementController::runSavePanel(folder, QStringLiteral("msk"));
     FOL_Mac_OpenPanel* panel = FOL_Mac_OpenPanel::sharedOpenPanel();

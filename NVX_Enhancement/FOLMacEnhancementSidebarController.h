@@ -8,8 +8,8 @@ class FOLuBitmapButton;
 // The floating tool window down the left: the colour-correction box (select, pen,
 // rectangle, ellipse, convert to correction, load and save a mask file, the settings panel,
 // show or hide the outlines) and the cut-out box (select, pen, invert the selection, convert
-// it to paths, load and save a mask file, alpha invert, view mask). The tool buttons ignore
-// clicks while the capture flag is set.
+// it to paths, load and save a mask file, alpha invert, view mask). A press on one of its
+// buttons while a pen path is open ends the path first, as Escape does, so the button acts.
 class FOLMacEnhancementSidebarController : public QWidget {
     Q_OBJECT
 public:
@@ -91,6 +91,9 @@ public:
 
     // Instead of the dialogs: the chosen mask file, empty for Cancel (tests).
     void setFilePanel(std::function<QString(bool save, const QString& folder)> panel) { m_filePanel = std::move(panel); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The magic wand and the freehand lasso: chosen through the mode, which prepares them.

@@ -1,4 +1,5 @@
 #include "FOLMac_Edtr_Document.h"
+
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMac_Edtr_Bitmap.h"
 #include "FOLMac_Edtr_Controller.h"
@@ -6,6 +7,7 @@
 #include "FOLMac_Edtr_Reduce.h"
 
 #include "FOLApplicationFolder.h"
+#include "FOLSmallControls.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -181,16 +183,34 @@ void FOLMac_Edtr_Document::updateChangeCount(int kind)
 QString FOLMac_Edtr_Document::runSavePanel()
 {
     const QFileInfo info(m_path);
-    if (savePanel())
-        return savePanel()(info.absolutePath(), info.completeBaseName());
-    QString chosen = QFileDialog::getSaveFileName(m_window ? m_window->window() : nullptr,
-                                                  FOLMac_Edtr_Alert::text("Save As"),
-                                                  info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
-                                                      + QStringLiteral(".tlb"),
-                                                  FOLMac_Edtr_Alert::text("TLB format (*.tlb)") + QStringLiteral(" (*.tlb)"));
-    if (!chosen.isEmpty() && QFileInfo(chosen).suffix().compare(QLatin1String("tlb"), Qt::CaseInsensitive) != 0)
-        chosen += QStringLiteral(".tlb");
-    return chosen;
+    QWidget* parent = m_window ? m_window->window() : nullptr;
+    // The question about a file already there is about the ".tlb" file written, not the name
+    // typed: asked once the type is applied.
+    QString chosen;
+    if (savePanel()) {
+        chosen = savePanel()(info.absolutePath(), info.completeBaseName());
+    } else {
+        chosen = QFileDialog::getSaveFileName(parent, FOLMac_Edtr_Alert::text("Save As"),
+                                              info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
+                                                  + QStringLiteral(".tlb"),
+                                              FOLMac_Edtr_Alert::text("TLB format (*.tlb)") + QStringLiteral(" (*.tlb)"),
+                                              nullptr, QFileDialog::DontConfirmOverwrite);
+        if (!chosen.isEmpty() && QFileInfo(chosen).suffix().compare(QLatin1String("tlb"), Qt::CaseInsensitive) != 0)
+            chosen += QStringLiteral(".tlb");
+    }
+    if (chosen.isEmpty() || refusesOriginal(chosen))
+        return {};
+    return FOL_Mac_SavePanel::mayReplace(parent, chosen) ? chosen : QString();
+}
+
+bool FOLMac_Edtr_Document::refusesOriginal(const QString& path) const
+{
+    // The user's photos are never written over: neither this one nor any handed one.
+    const QString target = QFileInfo(path).absoluteFilePath();
+    if (target != QFileInfo(m_path).absoluteFilePath() && !m_controller->isOriginalPhoto(target))
+        return false;
+    FOLMac_Edtr_Alert::run(m_window ? m_window->window() : nullptr, FOLMac_Edtr_Alert::text("IDS_MSG_ORIGINAL_KEPT"), {"OK"});
+    return true;
 }
 
 bool FOLMac_Edtr_Document::onSave()
@@ -216,13 +236,9 @@ bool FOLMac_Edtr_Document::onSaveDocument(const QString& path)
 {
     if (!m_activeImage)
         return false;
-    // The user's photos are never written over: neither this one nor any handed one.
-    const QString target = QFileInfo(path).absoluteFilePath();
-    if (target == QFileInfo(m_path).absoluteFilePath() || m_controller->isOriginalPhoto(target)) {
-        FOLMac_Edtr_Alert::run(m_window ? m_window->window() : nullptr, FOLMac_Edtr_Alert::text("IDS_MSG_ORIGINAL_KEPT"),
-                               {"OK"});
+    if (refusesOriginal(path))
         return false;
-    }
+    const QString target = QFileInfo(path).absoluteFilePath();
     FOLMacCMBitmap out = *m_activeImage;
     if (m_bpp == 32)
         m_alpha.BYTEToARGB(out.bitmapData(), out.bytesPerRow(), 0);

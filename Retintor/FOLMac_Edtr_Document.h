@@ -94,6 +94,9 @@ signals:
 
 private:
     QString runSavePanel();
+    // Whether the path is this photo's or another handed photo's file, which is never written
+    // over; tells the user so.
+    bool refusesOriginal(const QString& path) const;
     void showImage(std::unique_ptr<FOLMacCMBitmap> image, QImage screenCopy);
 
     FOLMac_Edtr_Controller* m_controller;

@@ -525,12 +525,11 @@ void FOLMainWindows::showValidation(const QString& logPath)
 
 QString FOLMainWindows::runBackupSavePanel(const QString& folder)
 {
-    QFileDialog panel(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("ID_MENU_FBackupProject")), folder);
-    panel.setAcceptMode(QFileDialog::AcceptSave);
+    FOL_Mac_AskingSavePanel panel(nullptr, FOLMac_Edtr_Alert::text(QStringLiteral("ID_MENU_FBackupProject")), folder);
     panel.setNameFilter(QStringLiteral("*.xlb"));
     panel.setDefaultSuffix(QStringLiteral("xlb"));
-    // Save As asks itself, knowing whether the name is an album's or something else's.
-    panel.setOption(QFileDialog::DontConfirmOverwrite);
+    // The archive is written under the name chosen with ".dat".
+    panel.setWritten([](const QString& chosen) { return FOL_Mac_SavePanel::withRequiredType(chosen, QStringLiteral("dat")); });
     if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
         return {};
     return panel.selectedFiles().constFirst();

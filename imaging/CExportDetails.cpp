@@ -200,6 +200,10 @@ std::unique_ptr<FOLMacCMBitmap> CExportDetails::makeCopy(const std::string& path
             if (auto copy = loadKnownCopy(located, *known))
                 return copy;
     }
+    // A picture over the size limit is told about once and not read again until it changes:
+    // a page is drawn many times.
+    if (!FOLPictureFileWithinSizeLimit(located))
+        return nullptr;
     const std::string password = g_CommonInterface().GetLMCPassword();
     float factor;
     bool keep;

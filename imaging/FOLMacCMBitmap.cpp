@@ -14,7 +14,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -217,6 +221,50 @@ bool FOLImageOverSizeLimit(uint32_t width, uint32_t height)
                      width > kMaxWidthText ? "8000 x 5335 " : "5335 x 8000");
     FOLReportAlert(alert);
     return true;
+}
+
+namespace {
+struct FileVersion {
+    std::filesystem::file_time_type time;
+    std::uintmax_t bytes = 0;
+    bool operator==(const FileVersion&) const = default;
+};
+struct RefusedPicture {
+    FileVersion version;
+    uint32_t width = 0, height = 0;
+};
+std::mutex g_refusedLock;
+std::map<std::string, RefusedPicture> g_refusedPictures; // under g_refusedLock
+} // namespace
+
+bool FOLPictureFileWithinSizeLimit(const std::string& path, bool tellAgain)
+{
+    std::error_code ec;
+    const auto time = std::filesystem::last_write_time(path, ec);
+    const std::uintmax_t bytes = ec ? 0 : std::filesystem::file_size(path, ec);
+    if (ec)
+        return true;
+    const FileVersion version{time, bytes};
+    std::optional<RefusedPicture> known;
+    {
+        std::lock_guard lock(g_refusedLock);
+        if (auto found = g_refusedPictures.find(path); found != g_refusedPictures.end() && found->second.version == version)
+            known = found->second;
+    }
+    const bool told = known.has_value();
+    if (!known) {
+        tagCxImageHeader header;
+        const CxImage reader(path.c_str(), header);
+        if (header.width <= 0 || header.height <= 0
+            || FOLImageWithinSizeLimit(static_cast<uint32_t>(header.width), static_cast<uint32_t>(header.height)))
+            return true;
+        known = RefusedPicture{version, static_cast<uint32_t>(header.width), static_cast<uint32_t>(header.height)};
+        std::lock_guard lock(g_refusedLock);
+        g_refusedPictures.insert_or_assign(path, *known);
+    }
+    if (!told || tellAgain)
+        FOLImageOverSizeLimit(known->width, known->height);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------

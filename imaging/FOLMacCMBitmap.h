@@ -158,3 +158,9 @@ private:
 bool FOLImageOverSizeLimit(uint32_t width, uint32_t height);
 // Whether the loaders take a picture of this size, without telling anyone.
 bool FOLImageWithinSizeLimit(uint32_t width, uint32_t height);
+// Whether the picture in the file is within that limit, judged from its header (a file whose
+// header cannot be read is left to the loaders). One over it is told to the user once per
+// version of the file (its time and length): asked again, it is refused without being read,
+// until the file changes, and without a word unless `tellAgain` (a command the user gave, not
+// a drawing of the page).
+bool FOLPictureFileWithinSizeLimit(const std::string& path, bool tellAgain = false);

@@ -1028,3 +1028,39 @@ TEST_F(EnhancementSmallDesktop, TheFramesSettleAndKeepTheView)
             EXPECT_TRUE(screen.contains(QRect(field->mapToGlobal(QPoint(0, 0)), field->size()))) << "field " << i;
     window->removeEventFilter(&changes);
 }
+
+// An open pen path (the pen is the tool the editor starts with) made by real clicks on the
+// photo ends with a real Escape typed to the document window, and with a real click on a
+// side button, which then does what it says: the path is dropped and the palettes take
+// input again.
+TEST_F(EnhancementDesktop, AnOpenPenPathEndsWithARealEscapeOrSideButton)
+{
+    FOLMacEnhancementController c;
+    ASSERT_NO_FATAL_FAILURE(startFramed(c));
+    FOLMacEnhancementSidebarController& side = *c.sidebar();
+    auto activeTool = [] { return GetTheTools().GetActiveTool() ? GetTheTools().GetActiveTool()->mDrawAction() : -1; };
+    const QPoint middle = c.canvas()->clipView()->viewport()->rect().center();
+    const struct {
+        const char* name;
+        std::function<void()> end;
+        int tool; // the tool afterwards
+    } cases[] = {
+        {"Escape", [] { run("xdotool", {"key", "Escape"}); }, int(kDrawSelect)},
+        {"the rectangle button", [&] { clickAndSettle(side.otlRectangle, side.otlRectangle->rect().center()); }, int(kDrawRect)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (activeTool() != kDrawPen)
+            clickAndSettle(side.otlPen, side.otlPen->rect().center());
+        ASSERT_EQ(activeTool(), kDrawPen);
+        const size_t before = c.document()->objectCount();
+        clickKeepsTheView(c, middle, "the first node");
+        clickKeepsTheView(c, middle + QPoint(60, 10), "the second node");
+        ASSERT_TRUE(c.isCaptured());
+        k.end();
+        EXPECT_TRUE(waitFor([&] { return !c.isCaptured() && activeTool() == k.tool; }, kPatience))
+            << "the path is still open, the tool " << activeTool();
+        EXPECT_FALSE(FOLuBitmapButton::inputBlocked());
+        EXPECT_EQ(c.document()->objectCount(), before);
+    }
+}

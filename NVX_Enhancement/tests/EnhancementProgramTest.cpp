@@ -10,6 +10,7 @@
 #include "FOLMacEnhancementDrawWindowController.h"
 #include "FOLMacEnhancementSidebarController.h"
 #include "FOLMacEnhancementToolbarController.h"
+#include "../../panels/controls/tests/support/SharedChooserRun.h"
 #include "../../panels/controls/tests/support/TestApplication.h"
 
 #include "CUndoManager.h"
@@ -178,6 +179,18 @@ protected:
     {
         c.canvas()->select(region, false);
         c.sidebar()->onConvertSelectionInEnhancementModeSelected();
+    }
+
+    // Two correction regions apart from each other.
+    static std::pair<CDrawObj*, CDrawObj*> twoCorrectionRegions(FOLMacEnhancementController& c)
+    {
+        CDrawObj* a = drawRegion(c, QRectF(5, 5, 30, 20));
+        CDrawObj* b = drawRegion(c, QRectF(60, 40, 30, 20));
+        correct(c, a);
+        correct(c, b);
+        EXPECT_NE(a->correctionPhoto(), nullptr);
+        EXPECT_NE(b->correctionPhoto(), nullptr);
+        return {a, b};
     }
 
     QTemporaryDir dir;
@@ -506,12 +519,147 @@ TEST_F(Enhancement, TheHandedPhotoIsNeverWrittenOver)
     FOLMacEnhancementController c;
     ASSERT_EQ(c.start(), FOLMacEnhancementController::Start::Running);
     drawRegion(c, QRectF(10, 10, 30, 20));
-    savePath = handed;
+    // Refused outright, typed with its own extension or another: no question whether to
+    // replace a file that is kept anyway.
+    answers = {0};
+    for (const QString& typed : {handed, dir.path() + "/handed.jpg"}) {
+        SCOPED_TRACE(typed.toStdString());
+        alerts.clear();
+        savePath = typed;
+        EXPECT_FALSE(c.modeManager()->OnSave());
+        EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text("IDS_ENH_OVERWRITE_PHOTO")});
+    }
+    // The shared panel itself refuses it the same way and stays up for another name.
+    FOLMacEnhancementController::setSavePanel(nullptr);
+    alerts.clear();
+    ChooserSeen seen;
+    bool stayedUp = false;
+    workSharedChooserOrCancel(seen, "handed.jpg", stayedUp);
     EXPECT_FALSE(c.modeManager()->OnSave());
-    EXPECT_EQ(alerts.size(), 1);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(stayedUp);
+    EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text("IDS_ENH_OVERWRITE_PHOTO")});
     EXPECT_EQ(readAll(handed), before);
     EXPECT_EQ(tempfile(), handed);
     EXPECT_TRUE(c.document()->isDocumentEdited());
+}
+
+// A name typed with another extension is written with the panel's required one, and the
+// question about a file already there is about that file: No keeps it byte for byte and the
+// panel stays for another name; Yes replaces it. Saving a result, a tone and a selection
+// alike, through the shared panel itself.
+TEST_F(Enhancement, SavePanelsAskAboutTheFileTheyWriteNotTheNameTyped)
+{
+    auto c = startOnPhoto();
+    CDrawObj* region = drawRegion(*c, QRectF(5, 5, 40, 25));
+    correct(*c, region);
+    c->colourPanel()->applyObjProperties(FOLMacColourCorrectionSettingsController::kBrightness, 30);
+    FOLMacEnhancementController::setSavePanel(nullptr);
+    c->colourPanel()->show();
+    QPushButton* saveTone = nullptr;
+    for (QPushButton* b : c->colourPanel()->findChildren<QPushButton*>())
+        if (b->toolTip() == FOLMac_Edtr_Alert::text("IDS_TOOLTIPS_EHN_SAVETONE"))
+            saveTone = b;
+    ASSERT_NE(saveTone, nullptr);
+    const QString results = QFileInfo(photo).absolutePath();
+    const QString tones = FOLMacColourCorrectionSettingsController::toneFolder();
+    const QString masks = app + "/Mask";
+    QDir().mkpath(masks);
+    const struct {
+        const char* name;
+        QString folder;
+        QString typed, written;
+        std::function<void()> save;
+    } cases[] = {
+        {"Save As", results, "quad-tri.jpg", "quad-tri.tlb", [&] { EXPECT_TRUE(pickMenuItem(*c, "doSaveAs")); }},
+        {"Save Tone", tones, "warm.jpg", "warm.ton", [&] { clickButton(saveTone); }},
+        {"Save Selection", masks, "face.jpg", "face.msk", [&] { clickButton(c->sidebar()->otlSaveSelE); }},
+    };
+    const QByteArray mine("a file the user made, not to be lost");
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString written = k.folder + "/" + k.written;
+        {
+            QFile f(written);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(mine);
+        }
+        const QString handedOver = tempfile();
+        ChooserSeen seen;
+        bool stayedUp = false;
+        alerts.clear();
+        answers = {1}; // No
+        workSharedChooserOrCancel(seen, k.typed, stayedUp);
+        k.save();
+        ASSERT_TRUE(seen.shown);
+        EXPECT_TRUE(stayedUp) << "No ends the panel's run";
+        ASSERT_EQ(alerts.size(), 1) << alerts.join("|").toStdString();
+        EXPECT_TRUE(alerts[0].contains(k.written)) << alerts[0].toStdString();
+        EXPECT_EQ(readAll(written), mine);
+        EXPECT_EQ(tempfile(), handedOver);
+        EXPECT_FALSE(QFile::exists(k.folder + "/" + k.typed));
+
+        alerts.clear();
+        answers = {0}; // Yes
+        workSharedChooser(seen, k.typed);
+        k.save();
+        EXPECT_EQ(alerts.size(), 1) << alerts.join("|").toStdString();
+        EXPECT_NE(readAll(written), mine);
+        EXPECT_FALSE(readAll(written).isEmpty());
+        EXPECT_FALSE(QFile::exists(k.folder + "/" + k.typed));
+    }
+    EXPECT_EQ(tempfile(), results + "/quad-tri.tlb");
+}
+
+// Two regions, a change to each, the other one selected: Undo and Redo from the Edit menu
+// leave the colour panel showing the values of the region selected, so the next change
+// starts from them and goes to it.
+TEST_F(Enhancement, AfterUndoAndRedoThePanelShowsTheSelectedRegion)
+{
+    auto c = startOnPhoto();
+    FOLMacColourCorrectionSettingsController& panel = *c->colourPanel();
+    FOLDrawView* view = c->canvas();
+    const auto regions = twoCorrectionRegions(*c);
+    CDrawObj* a = regions.first;
+    CDrawObj* b = regions.second;
+    ASSERT_TRUE(a->correctionPhoto() && b->correctionPhoto());
+    panel.show();
+    constexpr int kBrightness = 3, kContrast = 4;
+    view->select(a, false);
+    panel.field(kBrightness)->setText("40");
+    panel.onFieldEntered(kBrightness);
+    view->select(b, false);
+    panel.field(kContrast)->setText("-30");
+    panel.onFieldEntered(kContrast);
+    ASSERT_EQ(a->correctionPhoto()->m_nBrightness, 40);
+    ASSERT_EQ(b->correctionPhoto()->m_nContrast, -30);
+    view->select(a, false);
+
+    const auto shown = [&](const CDrawPhoto& p) {
+        const int values[] = {p.m_nSharp, p.m_nFeather, p.m_nOpacity, p.m_nBrightness, p.m_nContrast,
+                              p.m_nGamma, p.m_nRed, p.m_nGreen, p.m_nBlue};
+        for (int i = 0; i < FOLMacColourCorrectionSettingsController::kSettings; ++i) {
+            EXPECT_EQ(panel.slider(i)->value(), values[i]) << "slider " << i;
+            EXPECT_EQ(panel.field(i)->text(), QString::number(values[i])) << "field " << i;
+        }
+    };
+    for (const char* command : {"doUndo", "doRedo", "doUndo"}) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(pickMenuItem(*c, command));
+        ASSERT_EQ(view->m_selection().size(), 1u);
+        const CDrawPhoto* selected = view->m_selection().front()->correctionPhoto();
+        ASSERT_NE(selected, nullptr);
+        shown(*selected);
+    }
+    // The next change goes to the region shown, from the values shown.
+    CDrawObj* selected = view->m_selection().front();
+    const int contrastBefore = selected->correctionPhoto()->m_nContrast;
+    panel.field(kBrightness)->setText("15");
+    panel.onFieldEntered(kBrightness);
+    EXPECT_EQ(selected->correctionPhoto()->m_nBrightness, 15);
+    EXPECT_EQ(selected->correctionPhoto()->m_nContrast, contrastBefore);
+    EXPECT_EQ(b->correctionPhoto()->m_nContrast, 0);
+    EXPECT_EQ(a->correctionPhoto()->m_nBrightness, selected == a ? 15 : 40);
 }
 
 TEST_F(Enhancement, BackAsksAndACancelledSaveStays)
@@ -740,12 +888,10 @@ TEST_F(Enhancement, PanelAppliesToEverySelectedRegionAsOneStepEach)
     auto c = startOnPhoto();
     FOLMacColourCorrectionSettingsController& panel = *c->colourPanel();
     FOLDrawView* view = c->canvas();
-    CDrawObj* a = drawRegion(*c, QRectF(5, 5, 30, 20));
-    CDrawObj* b = drawRegion(*c, QRectF(60, 40, 30, 20));
-    correct(*c, a);
-    correct(*c, b);
-    ASSERT_NE(a->correctionPhoto(), nullptr);
-    ASSERT_NE(b->correctionPhoto(), nullptr);
+    const auto regions = twoCorrectionRegions(*c);
+    CDrawObj* a = regions.first;
+    CDrawObj* b = regions.second;
+    ASSERT_TRUE(a->correctionPhoto() && b->correctionPhoto());
     EXPECT_EQ(c->colordlg(), 1);
     EXPECT_TRUE(panel.slider(0)->isEnabled());
 
@@ -1166,6 +1312,54 @@ void clickCanvas(FOLDrawView* view, QPointF image)
 }
 
 } // namespace
+
+// An open pen path (the pen is the tool the program starts with) ends with Escape, pressed
+// in the window that has the keys, and with a press on a side button, which then does what
+// it says: the path is dropped, and the toolbar and the side buttons take input again.
+TEST_F(Enhancement, AnOpenPenPathEndsWithEscapeOrASideButton)
+{
+    auto c = startOnPhoto();
+    FOLDrawView* view = c->canvas();
+    FOLMacEnhancementSidebarController& side = *c->sidebar();
+    auto activeTool = [] { return GetTheTools().GetActiveTool() ? GetTheTools().GetActiveTool()->mDrawAction() : -1; };
+    auto escape = [&] {
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_NE(keys, nullptr);
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(keys, &key);
+        }
+    };
+    const struct {
+        const char* name;
+        std::function<void()> end;
+        int tool; // the tool afterwards
+    } cases[] = {
+        {"Escape", escape, int(kDrawSelect)},
+        {"the rectangle button", [&] { clickButton(side.otlRectangle); }, int(kDrawRect)},
+        {"the ellipse button", [&] { clickButton(side.otlEllipse); }, int(kDrawEllipse)},
+        {"the pointer button", [&] { clickButton(side.otlSelectE); }, int(kDrawSelect)},
+    };
+    c->windowController()->show();
+    c->windowController()->activateWindow();
+    waitFor([&] { return QApplication::activeWindow() == c->windowController(); });
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (activeTool() != kDrawPen)
+            clickButton(side.otlPen);
+        ASSERT_EQ(activeTool(), kDrawPen);
+        const size_t before = c->document()->objectCount();
+        clickCanvas(view, {20, 20});
+        clickCanvas(view, {60, 25});
+        ASSERT_TRUE(c->isCaptured());
+        ASSERT_EQ(c->document()->objectCount(), before + 1);
+        k.end();
+        EXPECT_FALSE(c->isCaptured());
+        EXPECT_FALSE(FOLuBitmapButton::inputBlocked());
+        EXPECT_EQ(c->document()->objectCount(), before);
+        EXPECT_EQ(activeTool(), k.tool);
+    }
+}
 
 // Colour corrections kept when the mode changes (saved before, or "Yes" at the question)
 // are in the picture the touch-up and cut-out modes work on and save; "No" goes back to

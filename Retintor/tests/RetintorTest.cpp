@@ -1501,6 +1501,9 @@ TEST_F(RetintorProgram, CloseAllStopsAtACancelAndKeepsTheOtherPhotosSafe)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alerts.contains(FOLMac_Edtr_Alert::text("IDS_MSG_ORIGINAL_KEPT")))
         << alerts.join(" | ").toStdString();
+    // Refused outright: no question whether to replace a file that is kept anyway.
+    EXPECT_FALSE(alerts.contains(FOLMac_Edtr_Alert::text("IDS_FILE_OVERWRITE_MSG", QStringLiteral("c.png"))))
+        << alerts.join(" | ").toStdString();
     {
         QFile f(photos[2]);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -1835,4 +1838,40 @@ TEST_F(RetintorProgram, APresetAsksBeforeItDropsChangesMadeByHand)
     choose(1);
     EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text("4100:Reset")});
     EXPECT_EQ(doc->getConfig(), 1);
+}
+
+// Save As onto a file already there asks first: No keeps the file byte for byte and the photo
+// unsaved; Yes writes the result there.
+TEST_F(RetintorProgram, SaveAsAsksBeforeReplacingAFile)
+{
+    const QString photo = photoOf("p.png", 40, 30);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(false));
+    ASSERT_TRUE(controller.openFile(photo));
+    FOLMac_Edtr_Document* doc = controller.currentDocument();
+    ASSERT_NE(doc, nullptr);
+    doc->windowController()->onAutoLevels();
+    QAction* saveAs = menuAction(controller, "ID_MENU_EDIT_SAVEAS");
+    ASSERT_NE(saveAs, nullptr);
+    savePath = dir.path() + "/result.tlb";
+    const QByteArray mine("a file the user made, not to be lost");
+    {
+        QFile f(savePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(mine);
+    }
+    const auto contents = [&] {
+        QFile f(savePath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const auto& [reply, kept] : {std::pair{1, true}, std::pair{0, false}}) {
+        SCOPED_TRACE(reply);
+        alerts.clear();
+        answer = reply;
+        saveAs->trigger();
+        ASSERT_EQ(alerts.size(), 1) << alerts.join(" | ").toStdString();
+        EXPECT_TRUE(alerts[0].contains("result.tlb")) << alerts[0].toStdString();
+        EXPECT_EQ(contents() == mine, kept);
+        EXPECT_EQ(doc->isDocumentEdited(), kept);
+    }
 }

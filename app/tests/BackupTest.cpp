@@ -8,9 +8,12 @@
 #include "FOLApplicationFolder.h"
 #include "FOLBackupWindows.h"
 #include "FOLController.h"
+#include "FOLDummyWindowController.h"
 #include "FOLImageKeys.h"
 #include "FOLMacCMBitmap.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLMainWindows.h"
+#include "FOLMenuBars.h"
 #include "FOLPagePreviewBlocks.h"
 #include "FOLProjectBackup.h"
 #include "FOLQImageBridge.h"
@@ -20,9 +23,13 @@
 #include "../../panels/controls/tests/support/SharedChooserRun.h"
 #include "ZipWriter.h"
 
+#include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -242,6 +249,65 @@ TEST_F(BackupTest, TheDemoAlbumComesBackWholeInAnotherApplicationFolder)
     EXPECT_EQ(m_alerts.size(), 1);
     EXPECT_EQ(contents(second / "Projects"), beforeRefusal);
     EXPECT_FALSE(fs::exists(second / "Photos" / "Trip_4_Photos"));
+}
+
+// File > Back Up Project's own panel, shown for real: its archive is the name typed with
+// ".dat", and the question about a file already there is about that archive. No keeps it byte
+// for byte and leaves the panel up; Yes writes the backup over it.
+TEST_F(BackupTest, TheBackupPanelAsksAboutTheArchiveItWrites)
+{
+    FOLMainWindows windows(*m_controller);
+    m_controller->setWindows(&windows);
+    struct Detach {
+        FOLController& controller;
+        ~Detach() { controller.setWindows(nullptr); }
+    } detach{*m_controller};
+    QAction* backUp = windows.menus().commandAction("onBackUpPro:");
+    ASSERT_NE(backUp, nullptr);
+    // The album's menu bar, as the album opened before these windows came would have it.
+    windows.installMenuBar(true);
+    // The File menu validated as it opens.
+    for (QAction* a : windows.backdrop()->menuBar()->actions())
+        if (a->menu())
+            windows.menus().validateMenu(a->menu());
+    ASSERT_TRUE(backUp->isEnabled());
+    const QString archive = QString::fromStdString((m_root / "Trip.dat").string());
+    const QByteArray mine("an archive the user made, not to be lost");
+    {
+        QFile f(archive);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(mine);
+    }
+    const auto contents = [&] {
+        QFile f(archive);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString typed = QString::fromStdString((m_root / "Trip").string());
+    ChooserSeen seen;
+    bool stayedUp = false;
+    int answer = 1;
+    FOLMac_Edtr_Alert::setFullAnswerer([&](const FOLMac_Edtr_Alert::Shown& alert) {
+        m_alerts << alert.informative;
+        // Yes to back up at all; the replace question gets `answer`.
+        return m_alerts.size() == 1 ? 0 : answer;
+    });
+    workSharedChooserOrCancel(seen, typed, stayedUp);
+    backUp->trigger();
+    ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(stayedUp) << "No ends the panel's run";
+    ASSERT_EQ(m_alerts.size(), 2) << m_alerts.join("|").toStdString();
+    EXPECT_TRUE(m_alerts[1].contains("Trip.dat")) << m_alerts[1].toStdString();
+    EXPECT_EQ(contents(), mine);
+    EXPECT_FALSE(QFile::exists(typed + ".xlb"));
+
+    m_alerts.clear();
+    answer = 0;
+    workSharedChooser(seen, typed);
+    backUp->trigger();
+    ASSERT_GE(m_alerts.size(), 2) << m_alerts.join("|").toStdString();
+    EXPECT_TRUE(m_alerts[1].contains("Trip.dat")) << m_alerts[1].toStdString();
+    EXPECT_NE(contents(), mine);
+    EXPECT_FALSE(contents().isEmpty());
 }
 
 TEST_F(BackupTest, FilesOfOneNameFromTwoFoldersStayApart)

@@ -11,6 +11,7 @@
 #include "CPaintShape.h"
 #include "CPaintText.h"
 #include "FOLController.h"
+#include "FOLMacCMBitmap.h"
 #include "FOLPictureGeometry.h"
 #include "FOLWindowRoles.h"
 #include "GridLine.h"
@@ -49,6 +50,16 @@ void pictureChanged(CPaintPhoto& photo)
 float truncated(float v) { return std::trunc(v); }
 
 bool usable(float v) { return std::isfinite(v); }
+
+// The size of a picture that may go on the page. One the loaders would refuse for its size is
+// refused here, before anything on the page changes; the user is told at each command.
+std::optional<FOLSize> placeablePictureSize(const QString& path)
+{
+    std::optional<FOLSize> picture = FOLPictureSizeOf(path.toStdString());
+    if (picture && !FOLPictureFileWithinSizeLimit(path.toStdString(), true))
+        picture.reset();
+    return picture;
+}
 
 } // namespace
 
@@ -99,7 +110,7 @@ CPaintPhoto* FOLDrawView::placeNewPhoto(const QString& path, const QString& kind
 {
     if (!folDocument())
         return nullptr;
-    const std::optional<FOLSize> picture = FOLPictureSizeOf(path.toStdString());
+    const std::optional<FOLSize> picture = placeablePictureSize(path);
     if (!picture)
         return nullptr;
     auto photo = std::make_shared<CPaintPhoto>(FOLRect{});
@@ -170,7 +181,7 @@ bool FOLDrawView::replaceDummyPhoto(CPaintPhoto* photo, const QString& path)
 {
     if (!photo)
         return false;
-    const std::optional<FOLSize> picture = FOLPictureSizeOf(path.toStdString());
+    const std::optional<FOLSize> picture = placeablePictureSize(path);
     if (!picture)
         return false;
     FOLController* c = controller();
@@ -209,7 +220,7 @@ bool FOLDrawView::setPhotoSize(CPaintPhoto* photo, const QString& path, float wi
     if (!photo || !(w > 0 && h > 0) || !usable(l) || !usable(t))
         return false;
     // The picture is measured before anything changes: an unreadable one keeps the old.
-    const std::optional<FOLSize> picture = FOLPictureSizeOf(path.toStdString());
+    const std::optional<FOLSize> picture = placeablePictureSize(path);
     if (!picture)
         return false;
     photo->setBmpImage(nullptr);
@@ -247,7 +258,7 @@ bool FOLDrawView::setPhotoAsBG(const QString& path, const QString& kind)
     CCanvasData* canvas = document ? document->getCanvasData() : nullptr;
     if (!canvas)
         return false;
-    const std::optional<FOLSize> picture = FOLPictureSizeOf(path.toStdString());
+    const std::optional<FOLSize> picture = placeablePictureSize(path);
     if (!picture)
         return false;
     const FOLPoint origin = document->getImageOrigin();

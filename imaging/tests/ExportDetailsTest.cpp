@@ -24,6 +24,8 @@
 
 #include <cstdio>
 #include <jpeglib.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -672,6 +674,28 @@ TEST_F(ExportDetailsTest, JpegCopiesAreTheTwoStepCopiesByteForByte)
     EXPECT_EQ(counter(), made) << "one copy per picture and divisor";
 }
 
+namespace {
+// The alerts the user is told, caught instead of shown.
+struct CaptureSink final : FOLErrorSink {
+    void showAlert(const FOLAlert& alert) override { alerts.push_back(alert); }
+    bool needsMainThread() const override { return false; }
+    std::vector<FOLAlert> alerts;
+};
+
+// A JPEG's bytes with its frame header made to say 8001 x 5335, one pixel over the loader's
+// limit (the library finishes the rest when it decodes); unchanged without a frame header.
+std::vector<char> oversized(std::vector<char> bytes)
+{
+    for (size_t i = 0; i + 8 < bytes.size(); ++i)
+        if (static_cast<uint8_t>(bytes[i]) == 0xFF && static_cast<uint8_t>(bytes[i + 1]) == 0xC0) {
+            const uint8_t frame[4] = {5335 >> 8, 5335 & 0xFF, 8001 >> 8, 8001 & 0xFF};
+            std::memcpy(&bytes[i + 5], frame, sizeof(frame));
+            break;
+        }
+    return bytes;
+}
+} // namespace
+
 // A JPEG that the reduction cannot read whole goes the loader's way and ends as it always
 // has: a truncated or damaged stream the library finishes gives the same picture; one it
 // refuses gives nothing (no entry, no number, no file); a PNG under a JPEG name is read as
@@ -741,19 +765,10 @@ TEST_F(ExportDetailsTest, BrokenJpegsEndAsTheyDidBefore)
     }
 
     // Over the loader's pixel limit: the loader's answer, with its one alert.
-    struct CaptureSink final : FOLErrorSink {
-        void showAlert(const FOLAlert& alert) override { alerts.push_back(alert); }
-        bool needsMainThread() const override { return false; }
-        std::vector<FOLAlert> alerts;
-    };
     auto sink = std::make_shared<CaptureSink>();
     FOLSetErrorSink(sink);
-    // The small photo's frame header made to say 8001 × 5335; the library finishes the rest.
     const std::string huge = picture("huge.jpg");
-    std::vector<char> hugeBytes = bytes;
-    const uint8_t frame[4] = {5335 >> 8, 5335 & 0xFF, 8001 >> 8, 8001 & 0xFF};
-    std::memcpy(&hugeBytes[sofAt + 5], frame, sizeof(frame));
-    writeBytes(huge, hugeBytes);
+    writeBytes(huge, oversized(bytes));
     EXPECT_FALSE(FOLReduceJpegFile(huge, factor));
     EXPECT_TRUE(sink->alerts.empty()) << "the reduction tells nobody";
     EXPECT_FALSE(cache.GetBitmap(huge));
@@ -761,6 +776,72 @@ TEST_F(ExportDetailsTest, BrokenJpegsEndAsTheyDidBefore)
     EXPECT_EQ(sink->alerts.size(), 1u);
     EXPECT_EQ(counter(), copies);
     EXPECT_EQ(tlbFilesIn(m_app / "Temp"), copies);
+}
+
+namespace {
+// Counts the opens of one file as the kernel reports them, so a test sees whether it was read.
+class FileOpens {
+public:
+    explicit FileOpens(const std::string& path)
+        : m_fd(inotify_init1(IN_NONBLOCK))
+    {
+        EXPECT_GE(m_fd, 0);
+        EXPECT_GE(inotify_add_watch(m_fd, path.c_str(), IN_OPEN), 0);
+    }
+    ~FileOpens() { ::close(m_fd); }
+    FileOpens(const FileOpens&) = delete;
+    FileOpens& operator=(const FileOpens&) = delete;
+    int count()
+    {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(m_fd, buffer, sizeof buffer)) > 0)
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                m_count += (event->mask & IN_OPEN) != 0;
+                p += sizeof(inotify_event) + event->len;
+            }
+        return m_count;
+    }
+
+private:
+    int m_fd;
+    int m_count = 0;
+};
+} // namespace
+
+// A page is drawn again and again: a picture over the size limit is told about once and not
+// read again, until its file changes.
+TEST_F(ExportDetailsTest, ARefusedPictureIsToldOnceAndNotReadAgainUntilItChanges)
+{
+    auto sink = std::make_shared<CaptureSink>();
+    FOLSetErrorSink(sink);
+    const std::string huge = picture("huge.jpg");
+    ASSERT_TRUE(writeJpeg(huge, 211, 157, JpegForm{}));
+    const std::vector<char> bytes = oversized(fileBytes(huge));
+    ASSERT_NE(bytes, fileBytes(huge));
+    writeBytes(huge, bytes);
+
+    CExportDetails cache;
+    FileOpens opens(huge);
+    EXPECT_FALSE(cache.GetBitmap(huge));
+    EXPECT_EQ(sink->alerts.size(), 1u);
+    // Counted after each request: the kernel folds like events that follow each other unread.
+    const int firstOpens = opens.count();
+    for (int draw = 0; draw < 5; ++draw) {
+        EXPECT_FALSE(cache.GetBitmap(huge));
+        EXPECT_EQ(opens.count(), firstOpens) << "the refused picture was read again at draw " << draw;
+    }
+    EXPECT_EQ(sink->alerts.size(), 1u);
+    EXPECT_EQ(tlbFilesIn(m_app / "Temp"), 0);
+
+    // Written again (still too large): told once more.
+    writeBytes(huge, bytes);
+    fs::last_write_time(huge, fs::last_write_time(huge) + std::chrono::seconds(2));
+    EXPECT_FALSE(cache.GetBitmap(huge));
+    EXPECT_FALSE(cache.GetBitmap(huge));
+    FOLSetErrorSink(nullptr);
+    EXPECT_EQ(sink->alerts.size(), 2u);
 }
 
 TEST(ExportDetailsInstance, IsOneForTheProcess)

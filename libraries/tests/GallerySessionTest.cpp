@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QSignalSpy>
 #include <QScopeGuard>
 #include <QTest>
@@ -204,6 +205,81 @@ TEST(GallerySession, PlacingByDoubleClickAddAndDragUndoesToTheOpenedPage)
                                       << std::string(undone.begin() + std::max<ptrdiff_t>(0, differs - 60), undone.begin() + std::min(undone.size(), differs + 90)) << " VS " << std::string(opened.begin() + std::max<ptrdiff_t>(0, differs - 60),
                                                      opened.begin() + std::min(opened.size(), differs + 90));
         EXPECT_TRUE(session.alerts().isEmpty()) << "alerts: " << session.alerts().join('|').toStdString();
+        controller.onQuitFOL();
+    });
+    EXPECT_TRUE(ran);
+}
+
+// Add Photo of a picture over the size limit onto a selected photo: the picture is checked
+// before the photo changes; the user is told once, the page stays as it was, there is no step
+// to undo, and drawing the page does not read the picture again nor tell it again. A second
+// Add is told why it does nothing, once.
+TEST(GallerySession, APictureOverTheSizeLimitLeavesTheSelectedPhotoAlone)
+{
+    AppTestSupport::FoliantoSession session({AppTestSupport::pageWindowsOf<FOLDrawWindowController>(),
+                                             [](FOLMainWindows& windows) { FOLGalleryController::install(windows); },
+                                             1440, 1024});
+    ASSERT_TRUE(session.ready());
+
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController& controller) {
+        FOLDocument* page = controller.getActiveDoc();
+        ASSERT_TRUE(page);
+        G* panel = G::sharedGalleryController();
+        panel->show();
+        auto* view = static_cast<FOLDrawView*>(page->drawView());
+        view->window()->show();
+        view->onActivateView(true);
+        QApplication::processEvents();
+        ASSERT_EQ(panel->getView(), view);
+        view->grab();
+        CPaintPhoto* photo = nullptr;
+        for (const auto& o : page->getObjects())
+            if (auto* p = dynamic_cast<CPaintPhoto*>(o.get()); p && p->m_nPaintImg == 0 && !p->m_bSetAsBG)
+                photo = p;
+        ASSERT_TRUE(photo);
+
+        // 8001 x 5335 pixels, one over the limit, in the photo library's folder.
+        const int demo = showDemo(*panel, G::kPhotos, QStringLiteral("blobs.jpg"));
+        ASSERT_GE(demo, 0);
+        FOLGallery* gallery = panel->dlgGallery();
+        const QString big = QFileInfo(gallery->getItemText(demo)).absolutePath() + QStringLiteral("/too large.jpg");
+        {
+            QImage picture(8001, 5335, QImage::Format_Grayscale8);
+            picture.fill(140);
+            ASSERT_TRUE(picture.save(big, "JPG", 5));
+        }
+        const int index = showDemo(*panel, G::kPhotos, QStringLiteral("too large.jpg"));
+        ASSERT_GE(index, 0);
+        QApplication::processEvents();
+        const qsizetype alertsBefore = session.alerts().size();
+        const std::vector<uint8_t> before = pageFields(*page);
+        const bool couldUndo = view->canUndoStep();
+
+        view->select(photo, false);
+        gallery->selectIndexes({index});
+        emit gallery->thumbList()->getThumbnailMatrix()->ThumbClickedNotification(index, gallery->getItemText(index), 1);
+        ASSERT_TRUE(panel->button(G::kAdd)->isEnabled());
+        QTest::mouseClick(panel->button(G::kAdd), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(session.alerts().size() - alertsBefore, 1) << session.alerts().join('|').toStdString();
+        EXPECT_TRUE(pageFields(*page) == before);
+        EXPECT_NE(QString::fromStdString(photo->getPhotoFileName()), big);
+        EXPECT_EQ(view->canUndoStep(), couldUndo);
+
+        // Drawn again and again: nothing more to tell.
+        for (int i = 0; i < 3; ++i)
+            view->grab();
+        EXPECT_EQ(session.alerts().size() - alertsBefore, 1) << session.alerts().join('|').toStdString();
+        gallery->selectIndexes({index});
+        emit gallery->thumbList()->getThumbnailMatrix()->ThumbClickedNotification(index, gallery->getItemText(index), 1);
+        ASSERT_TRUE(panel->button(G::kAdd)->isEnabled());
+        QTest::mouseClick(panel->button(G::kAdd), Qt::LeftButton);
+        QApplication::processEvents();
+        view->grab();
+        ASSERT_EQ(session.alerts().size() - alertsBefore, 2) << session.alerts().join('|').toStdString();
+        EXPECT_EQ(session.alerts().back(), session.alerts()[alertsBefore]);
+        EXPECT_TRUE(pageFields(*page) == before);
+        QFile::remove(big);
         controller.onQuitFOL();
     });
     EXPECT_TRUE(ran);

@@ -16,6 +16,7 @@
 #include "FOLProductRules.h"
 #include "FOLOutputDialogParts.h"
 #include "FOLResolutionControls.h"
+#include "FOLSmallControls.h"
 #include "FOLSteppedFields.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
@@ -113,11 +114,16 @@ FOLMacDlgExportController::FOLMacDlgExportController(FOLController& controller, 
     setModal(true);
     setWindowTitle(localized("IDS_EXPORT_TITLE"));
     m_savePanel = [this](const QString& folder, const QString& name) {
-        QString file = QFileDialog::getSaveFileName(this, localized("IDS_SAVE_ISO"), folder + QLatin1Char('/') + name,
-                                                    QStringLiteral("ISO (*.iso)"));
-        if (!file.isEmpty() && !file.endsWith(QLatin1String(".iso")))
-            file += QStringLiteral(".iso");
-        return file;
+        const auto written = [](const QString& chosen) {
+            return chosen.endsWith(QLatin1String(".iso")) ? chosen : chosen + QStringLiteral(".iso");
+        };
+        FOL_Mac_AskingSavePanel panel(this, localized("IDS_SAVE_ISO"), folder);
+        panel.setNameFilter(QStringLiteral("ISO (*.iso)"));
+        panel.selectFile(name);
+        panel.setWritten(written);
+        if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+            return QString();
+        return written(panel.selectedFiles().constFirst());
     };
     m_folderPanel = [this](const QString& title, const QString& start) {
         return QFileDialog::getExistingDirectory(this, title, start);

@@ -196,7 +196,7 @@ FOL_Mac_SavePanel*& sharedPanel()
 }
 } // namespace
 
-FOL_Mac_SavePanel::FOL_Mac_SavePanel() { setAcceptMode(QFileDialog::AcceptSave); }
+FOL_Mac_SavePanel::FOL_Mac_SavePanel() = default;
 
 FOL_Mac_SavePanel::~FOL_Mac_SavePanel()
 {
@@ -221,25 +221,73 @@ FOL_Mac_SavePanel::Answerer& saveAnswerer()
 
 void FOL_Mac_SavePanel::setAnswerer(Answerer answerer) { saveAnswerer() = std::move(answerer); }
 
-int FOL_Mac_SavePanel::runModalForDirectory(const QString& folder, const QString& file, const QString& requiredType)
+QString FOL_Mac_SavePanel::withRequiredType(const QString& path, const QString& requiredType)
+{
+    const QFileInfo info(path);
+    if (requiredType.isEmpty() || info.suffix().compare(requiredType, Qt::CaseInsensitive) == 0)
+        return path;
+    return info.path() + QLatin1Char('/') + (info.suffix().isEmpty() ? info.fileName() : info.completeBaseName()) +
+           QLatin1Char('.') + requiredType;
+}
+
+bool FOL_Mac_SavePanel::mayReplace(QWidget* parent, const QString& path)
+{
+    const QFileInfo target(path);
+    if (!target.exists() && !target.isSymLink())
+        return true;
+    return FOLMac_Edtr_Alert::ask(parent, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_FILE_OVERWRITE_MSG"), target.fileName()),
+                                  {QStringLiteral("Yes"), QStringLiteral("No")}) == 0;
+}
+
+QString FOL_Mac_SavePanel::settledPath(QWidget* parent, const QString& path, const QString& requiredType,
+                                       const Refusal& refused)
+{
+    if (path.isEmpty())
+        return {};
+    const QString target = withRequiredType(path, requiredType);
+    return (!refused || !refused(target)) && mayReplace(parent, target) ? target : QString();
+}
+
+FOL_Mac_AskingSavePanel::FOL_Mac_AskingSavePanel(QWidget* parent, const QString& title, const QString& folder)
+    : QFileDialog(parent, title, folder)
+{
+    setAcceptMode(QFileDialog::AcceptSave);
+    // The panel's own question would be about the name typed, not the one written.
+    setOption(QFileDialog::DontConfirmOverwrite);
+}
+
+void FOL_Mac_AskingSavePanel::accept()
+{
+    const QStringList chosen = selectedFiles();
+    // A folder typed is opened by the panel itself.
+    if (m_written && !chosen.isEmpty() && !QFileInfo(chosen.constFirst()).isDir()) {
+        const QString written = m_written(chosen.constFirst());
+        if ((m_refusal && m_refusal(written)) || !FOL_Mac_SavePanel::mayReplace(this, written))
+            return;
+    }
+    QFileDialog::accept();
+}
+
+int FOL_Mac_SavePanel::runModalForDirectory(const QString& folder, const QString& file, const QString& requiredType,
+                                            Refusal refused)
 {
     m_filename.clear();
     QString path;
     if (saveAnswerer()) {
-        path = saveAnswerer()(folder, requiredType);
+        path = settledPath(nullptr, saveAnswerer()(folder, requiredType), requiredType, refused);
     } else {
+        setWritten([requiredType](const QString& chosen) { return withRequiredType(chosen, requiredType); });
+        // For this run only: the panel is shared.
+        setRefusal(std::move(refused));
         setNameFilters({QStringLiteral("*.") + requiredType});
         setDefaultSuffix(requiredType);
         startRun(*this, folder, file);
         if (exec() == QDialog::Accepted && !selectedFiles().isEmpty())
-            path = selectedFiles().constFirst();
+            path = withRequiredType(selectedFiles().constFirst(), requiredType);
+        setRefusal({});
     }
     if (path.isEmpty())
         return 0;
-    const QFileInfo info(path);
-    if (info.suffix().compare(requiredType, Qt::CaseInsensitive) != 0)
-        path = info.path() + QLatin1Char('/') + (info.suffix().isEmpty() ? info.fileName() : info.completeBaseName()) +
-               QLatin1Char('.') + requiredType;
     m_filename = path;
     return 1;
 }

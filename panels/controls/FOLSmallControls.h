@@ -77,20 +77,57 @@ private:
     QColor m_color = Qt::white;
 };
 
+// A save panel that asks about the file it will write, which may be named otherwise than the
+// name typed: Save with a file already there under that name asks first, and No leaves the
+// panel up for another name.
+class FOL_Mac_AskingSavePanel : public QFileDialog {
+    Q_OBJECT
+public:
+    using Written = std::function<QString(const QString& chosen)>;
+    // Whether a file may not be written at all (having told the user why): asked before the
+    // question about replacing it.
+    using Refusal = std::function<bool(const QString& written)>;
+    explicit FOL_Mac_AskingSavePanel(QWidget* parent = nullptr, const QString& title = QString(),
+                                     const QString& folder = QString());
+    void setWritten(Written written) { m_written = std::move(written); }
+    void setRefusal(Refusal refusal) { m_refusal = std::move(refusal); }
+
+protected:
+    void accept() override;
+
+private:
+    Written m_written;
+    Refusal m_refusal;
+};
+
 // The one save panel the programs share, so its settings persist between uses.
-class FOL_Mac_SavePanel : public QFileDialog {
+class FOL_Mac_SavePanel : public FOL_Mac_AskingSavePanel {
     Q_OBJECT
 public:
     static FOL_Mac_SavePanel* sharedSavePanel();
     ~FOL_Mac_SavePanel() override;
 
     // Runs modally in the folder with the required file type (extension without the dot),
-    // which wins over any extension typed. 1 for OK, 0 for Cancel; filename() then gives
-    // the path chosen.
-    int runModalForDirectory(const QString& folder, const QString& file, const QString& requiredType);
+    // which wins over any extension typed. A file already there under the final name is
+    // replaced only when the user says so; a name `refused` leaves the panel up. 1 for OK, 0
+    // for Cancel; filename() then gives the path chosen.
+    int runModalForDirectory(const QString& folder, const QString& file, const QString& requiredType,
+                             Refusal refused = {});
     QString filename() const { return m_filename; }
 
-    // Instead of the dialog: answers the chosen path, or an empty text for Cancel.
+    // The path with the required type (extension without the dot) as its extension: another
+    // extension typed is replaced, none gets it added.
+    static QString withRequiredType(const QString& path, const QString& requiredType);
+    // Whether the file the user chose may be written: nothing is there, or the user says to
+    // replace it. For panels that are not this one, asked about the name they write.
+    static bool mayReplace(QWidget* parent, const QString& path);
+    // The path with the required type, when it is not refused and may be written (above);
+    // empty otherwise.
+    static QString settledPath(QWidget* parent, const QString& path, const QString& requiredType,
+                               const Refusal& refused = {});
+
+    // Instead of the dialog: answers the chosen path, or an empty text for Cancel. The
+    // required type and the replace question follow as after the dialog.
     using Answerer = std::function<QString(const QString& folder, const QString& requiredType)>;
     static void setAnswerer(Answerer answerer);
 

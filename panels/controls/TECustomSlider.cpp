@@ -81,8 +81,12 @@ void TECustomSlider::paintEvent(QPaintEvent*)
     QStyleOptionSlider option;
     initStyleOption(&option);
     option.subControls = QStyle::SC_SliderGroove;
-    if (!m_bIsEnabled)
+    // The slider keeps its own enabled flag: the style draws from the disabled colours only
+    // when told, or the filled part of the groove keeps its highlight.
+    if (!m_bIsEnabled) {
         option.state &= ~QStyle::State_Enabled;
+        option.palette.setCurrentColorGroup(QPalette::Disabled);
+    }
     style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
 
     // The knob: a square knob rectangle, the knob picture, and the ring when not neutral.

@@ -20,6 +20,7 @@
 #include "FOLSteppedFields.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
+#include "SharedChooserRun.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,16 +79,18 @@ protected:
         return album(name);
     }
 
-    FOLMacDlgExportController& dialog(FOLOrderSideRole* side = nullptr)
+    // With `realSavePanel` the image's save panel is the dialog's own.
+    FOLMacDlgExportController& dialog(FOLOrderSideRole* side = nullptr, bool realSavePanel = false)
     {
         m_dialog = std::make_unique<FOLMacDlgExportController>(*m_controller, side);
         // A clock that stands still: the folders still get stamps a second apart.
         m_dialog->setClock([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0)); });
         m_dialog->setFolderOpener([this](const QString& folder) { m_opened << folder; });
-        m_dialog->setSavePanel([this](const QString& folder, const QString& name) {
-            m_panels << folder + "|" + name;
-            return m_isoChoice;
-        });
+        if (!realSavePanel)
+            m_dialog->setSavePanel([this](const QString& folder, const QString& name) {
+                m_panels << folder + "|" + name;
+                return m_isoChoice;
+            });
         m_dialog->show();
         QApplication::processEvents();
         return *m_dialog;
@@ -368,6 +371,56 @@ TEST_F(ExportDialogTest, ABasketIsImagedAndACancelledSavePanelMakesNoImage)
     EXPECT_EQ(QString::fromStdString(m_controller->getProfileString("Preferences", "ISODirPath", "")),
               m_dir.filePath("Images"));
     EXPECT_EQ(m_panels, QStringList{m_dir.filePath("Images") + "|Demo"});  // the folder chosen last
+}
+
+// The image's own save panel, shown for real: a name typed without ".iso" is written with it,
+// and the question about a file already there is about that image. No keeps it byte for byte
+// and leaves the panel up; Yes writes the image over it.
+TEST_F(ExportDialogTest, TheImagePanelAsksAboutTheImageItWrites)
+{
+    if (FOLDiscTool().programPath().isEmpty())
+        GTEST_SKIP() << "xorriso is not installed";
+    StubOrderSide side;
+    side.lines = {{album("Demo"), "Demo", {}}};
+    side.mode = 0;
+    FOLMacDlgExportController& d = dialog(&side, true);
+    d.m_mode = side.mode;
+    d.savingExportFiles();
+    waitForOrder();
+    ASSERT_TRUE(d.isViewShown(FOLMacDlgExportController::view04));
+    QDir().mkpath(m_dir.filePath("Images"));
+    const QString image = m_dir.filePath("Images/Trip.iso");
+    const QByteArray mine("an image the user made, not to be lost");
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(mine);
+    }
+    const auto contents = [&] {
+        QFile f(image);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    ChooserSeen seen;
+    bool stayedUp = false;
+    m_alerts.clear();
+    m_answers = {1};  // No
+    workSharedChooserOrCancel(seen, m_dir.filePath("Images/Trip"), stayedUp);
+    d.m_pBurnbtn->click();
+    ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(stayedUp) << "No ends the panel's run";
+    ASSERT_EQ(m_alerts.size(), 1) << m_alerts.join("|").toStdString();
+    EXPECT_TRUE(m_alerts[0].contains("Trip.iso")) << m_alerts[0].toStdString();
+    EXPECT_EQ(contents(), mine);
+    EXPECT_FALSE(d.m_orderCompleted);
+
+    m_alerts.clear();
+    m_answers = {0};  // Yes
+    workSharedChooser(seen, m_dir.filePath("Images/Trip"));
+    d.m_pBurnbtn->click();
+    ASSERT_FALSE(m_alerts.isEmpty());
+    EXPECT_TRUE(m_alerts[0].contains("Trip.iso")) << m_alerts[0].toStdString();
+    EXPECT_TRUE(d.m_orderCompleted);
+    EXPECT_EQ(listing(image), QStringList{"Mac_14122026_100001"});
 }
 
 TEST_F(ExportDialogTest, TheOrderIsBurntToADiscFile)

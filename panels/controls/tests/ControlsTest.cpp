@@ -9,6 +9,7 @@
 #include "support/TestEventLoop.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
@@ -179,6 +180,32 @@ TEST_F(ControlsTest, SliderRingAndResets)
     slider.grab();
     mouse(slider, QEvent::MouseButtonPress, slider.rcKnobPos().center(), Qt::RightButton);
     EXPECT_EQ(slider.value(), 40);
+}
+
+// A disabled slider is drawn disabled: the filled part of its groove loses its highlight.
+TEST_F(ControlsTest, ADisabledSliderDrawsNoHighlightedFill)
+{
+    TECustomSlider slider;
+    slider.setRange(-100, 100);
+    slider.resize(200, 24);
+    slider.setIntValue(60);
+    // Pixels of a plainly blue hue, outside the knob (whose picture is blue in both looks).
+    const auto highlighted = [&](const char* grab) {
+        const QImage look = slider.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QDir().mkpath(QStringLiteral("grabs"));
+        look.save(QStringLiteral("grabs/") + QLatin1String(grab));
+        const QRect knob = slider.rcKnobPos().adjusted(-2, -2, 2, 2);
+        int blue = 0;
+        for (int y = 0; y < look.height(); ++y)
+            for (int x = 0; x < look.width(); ++x) {
+                const QRgb p = look.pixel(x, y);
+                blue += !knob.contains(x, y) && qBlue(p) > qRed(p) + 50;
+            }
+        return blue;
+    };
+    EXPECT_GT(highlighted("slider-enabled.png"), 20) << "the enabled slider shows its fill";
+    slider.setEnabled(false);
+    EXPECT_EQ(highlighted("slider-disabled.png"), 0);
 }
 
 // A control-click is the key table's Control (Meta) with the left button, in either mode; a

@@ -56,3 +56,38 @@ inline void workSharedChooser(ChooserSeen& seen, const std::optional<QString>& t
     });
     poll->start(10);
 }
+
+// As workSharedChooser with a name typed, for a run that may keep the panel up after Return
+// (a question about the name answered No): Escape then ends the run. `stayedUp` tells
+// whether the panel was still up after Return.
+inline void workSharedChooserOrCancel(ChooserSeen& seen, const QString& typed, bool& stayedUp)
+{
+    seen = {};
+    stayedUp = false;
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &seen, typed, &stayedUp] {
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!panel || !panel->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        seen = {true, panel->windowTitle(), panel->directory().absolutePath(), name ? name->text() : QStringLiteral("?"),
+                panel->fileMode()};
+        if (!name) {
+            ADD_FAILURE() << "the chooser has no name field";
+            panel->reject();
+            return;
+        }
+        name->setText(typed);
+        typeKey(name, Qt::Key_Return);
+        stayedUp = panel->isVisible();
+        if (stayedUp)
+            typeKey(panel, Qt::Key_Escape);
+        if (panel->isVisible()) {
+            ADD_FAILURE() << "the chooser did not take Escape";
+            panel->reject();
+        }
+    });
+    poll->start(10);
+}
