@@ -1087,8 +1087,25 @@ TEST_F(FoliantoShell, DisabledCaptionsReadAndTheSizePanelGoesWithTheAlbum)
         ASSERT_TRUE(trigger(controller, "onViewInfoWindowONOFF:"));
         FOLMacInfoPanelController* sizes = FOLMacInfoPanelController::sharedInfoPanelController();
         ASSERT_TRUE(waitUntil([&] { return sizes->isVisible() && sizes->otlProportionSwitch->isEnabled(); }, 5000));
-        // The photo let go: nothing selected, the panel's controls grey.
-        view->Deselect(photo);
+        // A click on the page where no object lies: nothing selected, the panel's controls grey.
+        const CCanvasData& canvas = *view->folDocument()->getCanvasData();
+        std::optional<QPointF> empty;
+        for (int i = 1; i < 20 && !empty; ++i)
+            for (int j = 1; j < 20 && !empty; ++j) {
+                const QPointF p((i / 20.0 - 0.5) * canvas.getWidth(), (j / 20.0 - 0.5) * canvas.getHeight());
+                bool onObject = false;
+                for (const auto& object : view->folDocument()->getObjects()) {
+                    const auto* backdrop = dynamic_cast<const CPaintPhoto*>(object.get());
+                    const FOLRect& r = object->getPosition();
+                    if (!(backdrop && backdrop->m_bSetAsBG) &&
+                        QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height).normalized().adjusted(-20, -20, 20, 20).contains(p))
+                        onObject = true;
+                }
+                if (!onObject)
+                    empty = p;
+            }
+        ASSERT_TRUE(empty) << "no free place on the page";
+        QTest::mouseClick(view, Qt::LeftButton, {}, view->pageTransform().map(*empty).toPoint());
         ASSERT_TRUE(waitUntil([&] { return !sizes->otlProportionSwitch->isEnabled(); }, 5000)) << "still selected";
         QApplication::processEvents();
         EXPECT_EQ(unreadableDisabledCaptions().toStdString(), std::string()) << "with nothing selected";
