@@ -168,8 +168,8 @@ FOLScreenRect FOLWindowLayout::bounded(FOLPanel panel) const
 
 void FOLWindowLayout::onFramed()
 {
-    if (!m_flags.m_bFullScreenMode)
-        reArrangeWindows();
+    // In full screen too: a page window framed late (one just opened) is placed again.
+    reArrangeWindows();
 }
 
 FOLScreenRect FOLWindowLayout::belowTheBars(FOLScreenRect r) const
@@ -288,10 +288,28 @@ FOLScreenRect FOLWindowLayout::getClientRect() const
     return r;
 }
 
+bool FOLWindowLayout::currentPageOutsidePair() const
+{
+    FOLPageWindowsRole* pages = m_roles.pageWindows();
+    QWidget* current = currentPage();
+    if (!pages || !current || !current->isVisible())
+        return false;
+    const auto loaded = [pages](int index) {
+        return index >= 0 && index < pages->pageCount() ? pages->loadedPageWindow(index) : nullptr;
+    };
+    return current != loaded(m_nDualLeftIndex) && current != loaded(m_nDualRightIndex);
+}
+
 void FOLWindowLayout::reArrangeWindows()
 {
     if (m_bLayingOut)
         return;
+    // In the dual-page view a page brought forward outside the pair (Page Down, a page of the
+    // strip) comes with its own pair, not as a third window.
+    if (dualView() && m_roles.toolbar() && currentPageOutsidePair()) {
+        m_roles.toolbar()->switchOnToDualPageMode();
+        return;
+    }
     const QScopedValueRollback<bool> laying(m_bLayingOut, true);
     // Full screen lasts until the user leaves it: a page brought forward (a page step, a click
     // on its title bar) takes the full-screen place, and the panels stay away.

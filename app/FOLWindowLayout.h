@@ -109,6 +109,8 @@ private:
     // The size and position panel, when shown, on the storyboard's corner again, the
     // storyboard ending where it begins.
     void placeSizePanel();
+    // The current page's window is shown and is neither of the dual-page pair's.
+    bool currentPageOutsidePair() const;
     // The windows laid out again around an open effects box, outside full screen.
     void followEffectsBox();
 

@@ -1030,13 +1030,16 @@ QStringList palettesShown(Program& program)
     return out;
 }
 
-// The program's page windows the window manager shows now.
+// The program's page windows the window manager shows now, with the grey stand-in of a
+// missing page of the dual-page view.
 QList<QWidget*> pagesShown(Program& program)
 {
     QList<QWidget*> out;
     for (const auto& document : program.controller.documentController().documents())
         if (QWidget* w = program.controller.documentController().windowOf(document.get()); w && w->isVisible())
             out << w;
+    if (QWidget* standIn = program.windows.roles().window(FOLPanel::DualBackdrop); standIn && standIn->isVisible())
+        out << standIn;
     std::sort(out.begin(), out.end(), [](QWidget* a, QWidget* b) { return frameOf(xid(a)).left() < frameOf(xid(b)).left(); });
     return out;
 }
