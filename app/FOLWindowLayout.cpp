@@ -25,6 +25,15 @@ constexpr double kPageShareBesideTheBox = 0.45;
 
 double wholeHalf(double width) { return double(static_cast<long long>(std::trunc(width)) / 2); }
 
+// A window whose contents changed has its least size only once its layout has run, which Qt
+// posts for later: a window placed by its old least size grows past the place given as that
+// runs, out of the screen at its right edge. Its layout runs now, before it is measured.
+void takeLeastSize(QWidget* w)
+{
+    if (QLayout* layout = w ? w->layout() : nullptr)
+        layout->activate();
+}
+
 // The height of the backdrop's menu bar, which takes the top of the backdrop.
 double menuBarHeight(QWidget* backdrop)
 {
@@ -84,6 +93,7 @@ void FOLWindowLayout::setFrame(QWidget* w, const FOLScreenRect& frame, bool disp
     const QMargins placedWith = FOLShownDecorations(w);
     if (!maximised && !placedWith.isNull())
         m_normalDecorations.insert(w, placedWith);
+    takeLeastSize(w);
     const FOLScreenRect onScreen = keptOnScreen(w, frame, decorations);
     FOLSetWindowFrame(w, onScreen, display, decorations);
     // A window whose least height follows its width (the effects box, whose buttons scroll
@@ -449,6 +459,7 @@ void FOLWindowLayout::placeEffectsBox(const FOLScreenRect& s, double galleryHeig
     // comes back with the next layout that has room for it.
     const double freeHalf = std::floor((s.width - leftWidth) / 2);
     const QMargins d = FOLWindowDecorations(box);
+    takeLeastSize(box);
     const double least = double(box->minimumWidth() + d.left() + d.right());
     if (e.width > std::max(freeHalf, least)) {
         m_effectsBoxOwnSize = {e.width, e.height};
