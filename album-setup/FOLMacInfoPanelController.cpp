@@ -430,6 +430,9 @@ void FOLMacInfoPanelController::onChangeYPos()
 
 void FOLMacInfoPanelController::onSwap()
 {
+    // Without a page there is nothing to swap: no question either.
+    if (!pageView())
+        return;
     if (FOLMac_Edtr_Alert::ask(this, tr_("IDS_SWAP_VAL_MSG"), {QStringLiteral("Yes"), QStringLiteral("No")}) != 0)
         return;
     const float width = value(otlWField), height = value(otlHField);
@@ -446,6 +449,8 @@ void FOLMacInfoPanelController::onSwap()
 
 void FOLMacInfoPanelController::onReset()
 {
+    if (!pageView())
+        return;
     convertForPhoto(oldWidth, oldHeight, oldX, oldY);
     write(otlWField, oldWidth);
     write(otlHField, oldHeight);
@@ -484,15 +489,44 @@ void FOLMacInfoPanelController::setControlPosition()
 {
     adjustSize();
     const QWidget* storyBoard = FOLStoryBoardController::sharedStoryBoardController();
-    const QRect board = storyBoard->frameGeometry();
+    // The storyboard's frame as the layout has just set it (Qt measures its own frame again
+    // only once the window manager answers).
+    const QRect board = storyBoard->geometry().marginsAdded(FOLWindowDecorations(storyBoard));
     // Measured with the frame the window manager gives it, also before it is first framed.
     const QMargins d = FOLWindowDecorations(this);
     // Below the storyboard's title bar where the storyboard is high enough, so that the panel,
     // which floats above it, leaves the storyboard's own frame buttons in reach.
     const int belowTitle = storyBoard->geometry().top();
     const int top = belowTitle + d.top() + height() + d.bottom() <= board.bottom() + 1 ? belowTitle : board.top();
-    setGeometry(board.right() + 1 - d.right() - width(), top + d.top(), width(), height());
+    QRect frame(board.right() + 1 - d.left() - d.right() - width(), top, width() + d.left() + d.right(),
+                height() + d.top() + d.bottom());
+    // Kept above the other windows, it would hide the effects box's tabs and fields where the
+    // box lies over the same corner: it stands left of the box instead.
+    const FOLController* c = controller();
+    FOLControllerWindows* windows = c ? c->windows() : nullptr;
+    const FOLWindowRoles* roles = windows ? windows->windowRoles() : nullptr;
+    if (const QWidget* box = roles ? roles->window(FOLPanel::EffectsBox) : nullptr; box && box->isVisible()) {
+        const QRect boxFrame = box->geometry().marginsAdded(FOLWindowDecorations(box));
+        if (boxFrame.intersects(frame))
+            frame.moveRight(boxFrame.left() - 1);
+    }
+    setGeometry(frame.left() + d.left(), frame.top() + d.top(), width(), height());
     raise();
+}
+
+void FOLMacInfoPanelController::placeOnTheStoryboard()
+{
+    if (isVisible())
+        setControlPosition();
+}
+
+void FOLMacInfoPanelController::albumClosed()
+{
+    // Nothing left to show or change: no values of the last object, no Swap or Reset.
+    setEditToZero();
+    enableControls(false);
+    if (isVisible() || isInfoPanelOpen())
+        onCancel();
 }
 
 bool FOLMacInfoPanelController::isInfoPanelOpen() const

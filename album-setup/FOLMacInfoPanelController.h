@@ -48,6 +48,8 @@ public:
     void refreshInfoPanel() override { setInitialValues(0, 0); }
     // View > Size and Position: shows or hides the panel (onViewInfoWindowONOFF).
     void toggle() override;
+    void placeOnTheStoryboard() override;
+    void albumClosed() override;
 
     QLineEdit *otlHField = nullptr, *otlWField = nullptr, *otlXField = nullptr, *otlYField = nullptr;
     QCheckBox* otlProportionSwitch = nullptr;

@@ -788,6 +788,8 @@ void FOLController::closeDown(char variant)
             templates->albumClosed();
         if (FOLToolbarRole* toolbar = roles->toolbar())
             toolbar->albumClosed();
+        if (FOLInfoPanelRole* sizePanel = roles->infoPanel())
+            sizePanel->albumClosed();
     }
     defaultColorSettingForBG();
     defaultColorSetting();

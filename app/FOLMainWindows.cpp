@@ -42,6 +42,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QPalette>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -194,6 +195,23 @@ private:
     bool m_pending = false;
 };
 
+// Qt's disabled text is a light grey that the panels' own grey (0.74) swallows whole: a
+// disabled caption on a palette could not be read. The program's disabled text is a darker
+// grey, still well apart from its black text, that reads on the panels' grey and on a
+// field's white alike.
+void makeDisabledTextReadable()
+{
+    QPalette palette = QApplication::palette();
+    const QColor readable(100, 100, 100);
+    bool changed = false;
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        changed = changed || palette.color(QPalette::Disabled, role) != readable;
+        palette.setColor(QPalette::Disabled, role, readable);
+    }
+    if (changed)
+        QApplication::setPalette(palette);
+}
+
 FOLMainWindows::PanelInstaller& panelInstaller()
 {
     static FOLMainWindows::PanelInstaller installer;
@@ -205,6 +223,8 @@ void FOLMainWindows::setPanelInstaller(PanelInstaller installer) { panelInstalle
 
 FOLMainWindows::FOLMainWindows(FOLController& controller) : m_controller(controller)
 {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        makeDisabledTextReadable();
     m_backdrop = FOLDummyWindowController::sharedDummyWindowController();
     m_roles.setWindow(FOLPanel::Backdrop, m_backdrop);
     m_menus.attach(m_backdrop->menuBar());
@@ -284,6 +304,14 @@ bool FOLMainWindows::eventFilter(QObject* watched, QEvent* event)
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && !event->spontaneous() &&
         watched->isWidgetType() && watched == m_roles.window(FOLPanel::EffectsBox))
         QTimer::singleShot(0, this, [this] { effectsBoxShownOrHidden(); });
+    // The size and position panel stands where the storyboard's end was: the storyboard makes
+    // room for it, and takes the room back.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && !event->spontaneous() &&
+        watched->isWidgetType() && watched == m_roles.window(FOLPanel::SizePanel))
+        QTimer::singleShot(0, this, [this] {
+            if (!m_controller.m_layoutFlags.m_bFullScreenMode)
+                m_layout.reArrangeWindows();
+        });
     // Sent before the window is mapped, so the window manager reads the hint with the window.
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
@@ -596,6 +624,9 @@ void FOLMainWindows::effectsBoxShownOrHidden()
 {
     QWidget* box = m_roles.window(FOLPanel::EffectsBox);
     if (!box)
+        return;
+    // Put away by full screen, the box is still the user's open box: it comes back after.
+    if (m_controller.m_layoutFlags.m_bFullScreenMode && !box->isVisible())
         return;
     m_controller.m_layoutFlags.m_bIsEffectsBoxVisible = box->isVisible();
     if (FOLGalleryRole* gallery = m_roles.gallery())

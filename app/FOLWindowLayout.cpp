@@ -25,6 +25,15 @@ constexpr double kPageShareBesideTheBox = 0.45;
 
 double wholeHalf(double width) { return double(static_cast<long long>(std::trunc(width)) / 2); }
 
+// A window whose contents changed has its least size only once its layout has run, which Qt
+// posts for later: a window placed by its old least size grows past the place given as that
+// runs, out of the screen at its right edge. Its layout runs now, before it is measured.
+void takeLeastSize(QWidget* w)
+{
+    if (QLayout* layout = w ? w->layout() : nullptr)
+        layout->activate();
+}
+
 // The height of the backdrop's menu bar, which takes the top of the backdrop.
 double menuBarHeight(QWidget* backdrop)
 {
@@ -84,6 +93,7 @@ void FOLWindowLayout::setFrame(QWidget* w, const FOLScreenRect& frame, bool disp
     const QMargins placedWith = FOLShownDecorations(w);
     if (!maximised && !placedWith.isNull())
         m_normalDecorations.insert(w, placedWith);
+    takeLeastSize(w);
     const FOLScreenRect onScreen = keptOnScreen(w, frame, decorations);
     FOLSetWindowFrame(w, onScreen, display, decorations);
     // A window whose least height follows its width (the effects box, whose buttons scroll
@@ -168,8 +178,8 @@ FOLScreenRect FOLWindowLayout::bounded(FOLPanel panel) const
 
 void FOLWindowLayout::onFramed()
 {
-    if (!m_flags.m_bFullScreenMode)
-        reArrangeWindows();
+    // In full screen too: a page window framed late (one just opened) is placed again.
+    reArrangeWindows();
 }
 
 FOLScreenRect FOLWindowLayout::belowTheBars(FOLScreenRect r) const
@@ -288,11 +298,35 @@ FOLScreenRect FOLWindowLayout::getClientRect() const
     return r;
 }
 
+bool FOLWindowLayout::currentPageOutsidePair() const
+{
+    FOLPageWindowsRole* pages = m_roles.pageWindows();
+    QWidget* current = currentPage();
+    if (!pages || !current || !current->isVisible())
+        return false;
+    const auto loaded = [pages](int index) {
+        return index >= 0 && index < pages->pageCount() ? pages->loadedPageWindow(index) : nullptr;
+    };
+    return current != loaded(m_nDualLeftIndex) && current != loaded(m_nDualRightIndex);
+}
+
 void FOLWindowLayout::reArrangeWindows()
 {
     if (m_bLayingOut)
         return;
+    // In the dual-page view a page brought forward outside the pair (Page Down, a page of the
+    // strip) comes with its own pair, not as a third window.
+    if (dualView() && m_roles.toolbar() && currentPageOutsidePair()) {
+        m_roles.toolbar()->switchOnToDualPageMode();
+        return;
+    }
     const QScopedValueRollback<bool> laying(m_bLayingOut, true);
+    // Full screen lasts until the user leaves it: a page brought forward (a page step, a click
+    // on its title bar) takes the full-screen place, and the panels stay away.
+    if (m_flags.m_bFullScreenMode) {
+        placeFullScreen(false);
+        return;
+    }
     const FOLScreenRect s = visibleFrame();
     const double tb = height(FOLPanel::Toolbar);
     const double sb = height(FOLPanel::Storyboard);
@@ -354,6 +388,31 @@ void FOLWindowLayout::reArrangeWindows()
     }
     if (m_flags.m_bIsEffectsBoxVisible)
         bringToFront(window(FOLPanel::EffectsBox));
+    placeSizePanel();
+}
+
+void FOLWindowLayout::placeSizePanel()
+{
+    FOLInfoPanelRole* panel = m_roles.infoPanel();
+    QWidget* sizePanel = window(FOLPanel::SizePanel);
+    if (!panel || !sizePanel || !onScreen(FOLPanel::SizePanel))
+        return;
+    panel->placeOnTheStoryboard();
+    // Kept above the others, the panel would hide the strip's end and its scroll bar: the
+    // storyboard ends where the panel begins, its strip wrapping to the width left.
+    QWidget* storyboard = window(FOLPanel::Storyboard);
+    if (!m_flags.m_bIsStoryboardVisible || !storyboard || !onScreen(FOLPanel::Storyboard))
+        return;
+    const FOLScreenRect sb = FOLWindowFrame(storyboard);
+    const FOLScreenRect p = FOLWindowFrame(sizePanel);
+    if (p.x > sb.x && p.x < sb.x + sb.width && p.y < sb.y + sb.height && p.y + p.height > sb.y)
+        setFrame(storyboard, {sb.x, sb.y, p.x - sb.x, sb.height});
+}
+
+void FOLWindowLayout::followEffectsBox()
+{
+    if (m_flags.m_bIsEffectsBoxVisible && onScreen(FOLPanel::EffectsBox) && !m_flags.m_bFullScreenMode)
+        reArrangeWindows();
 }
 
 void FOLWindowLayout::placePageWindowBeforeShow(QWidget* page)
@@ -400,6 +459,7 @@ void FOLWindowLayout::placeEffectsBox(const FOLScreenRect& s, double galleryHeig
     // comes back with the next layout that has room for it.
     const double freeHalf = std::floor((s.width - leftWidth) / 2);
     const QMargins d = FOLWindowDecorations(box);
+    takeLeastSize(box);
     const double least = double(box->minimumWidth() + d.left() + d.right());
     if (e.width > std::max(freeHalf, least)) {
         m_effectsBoxOwnSize = {e.width, e.height};
@@ -427,6 +487,22 @@ void FOLWindowLayout::arrangeWindowsAsDualPage(int left, int right)
             if (QWidget* w = pages->loadedPageWindow(i))
                 w->hide();
         }
+    }
+    if (m_flags.m_bFullScreenMode) {
+        // The next pair in full screen: the two halves of the whole screen.
+        placeFullScreen(false);
+        const auto [leftWindow, rightWindow] = dualPairWindows();
+        for (QWidget* w : {rightWindow, leftWindow}) {
+            bringToFront(w, true);
+            if (w != window(FOLPanel::DualBackdrop) && pages)
+                pages->zoomToFit(w);
+        }
+        if (FOLLibraryPanelsRole* libraries = m_roles.libraryPanels()) {
+            const bool rightValid = pages && right >= 0 && right < pages->pageCount();
+            libraries->setDualPageIndex(rightValid ? right : left);
+            libraries->refreshStoryBoard();
+        }
+        return;
     }
     const auto [leftFrame, rightFrame] = dualHalves(r);
     QWidget* dualBackdrop = window(FOLPanel::DualBackdrop);
@@ -474,6 +550,13 @@ void FOLWindowLayout::fullScreenModeOn()
     // All of the system's interface hidden: here the backdrop's menu bar.
     if (auto* main = qobject_cast<QMainWindow*>(window(FOLPanel::Backdrop)); main && main->menuWidget())
         main->menuWidget()->hide();
+    placeFullScreen(true);
+    if (FOLLibraryPanelsRole* libraries = m_roles.libraryPanels())
+        libraries->setBigGalleryButtonEnabled(false);
+}
+
+void FOLWindowLayout::placeFullScreen(bool mayPairAgain)
+{
     const QScopedValueRollback<bool> placing(m_bPlacingFullScreen, true);
     const FOLScreenRect f = FOLMainScreenFrame();
     const double t = height(FOLPanel::Toolbar);
@@ -494,7 +577,7 @@ void FOLWindowLayout::fullScreenModeOn()
         QWidget* right = dualPageWindow(m_nDualRightIndex);
         FOLPageWindowsRole* pages = m_roles.pageWindows();
         const bool hidden = (left && !left->isVisible()) || (right && !right->isVisible());
-        if (hidden && pages && pages->currentAlbumIndex() != pages->pageCount() - 1 && m_roles.toolbar()) {
+        if (mayPairAgain && hidden && pages && pages->currentAlbumIndex() != pages->pageCount() - 1 && m_roles.toolbar()) {
             m_roles.toolbar()->switchOnToDualPageMode();
             left = dualPageWindow(m_nDualLeftIndex);
             right = dualPageWindow(m_nDualRightIndex);
@@ -509,8 +592,6 @@ void FOLWindowLayout::fullScreenModeOn()
         setFrame(right, {f.x + half, f.y, half, h});
         setFrame(window(FOLPanel::Toolbar), toolbarFrame);
     }
-    if (FOLLibraryPanelsRole* libraries = m_roles.libraryPanels())
-        libraries->setBigGalleryButtonEnabled(false);
     setBackdropFrame(f, false);
 }
 
@@ -543,6 +624,13 @@ void FOLWindowLayout::fullScreenModeOff()
     m_flags.m_bFullScreenMode = false;
     reArrangeWindows();
     m_flags.m_bFullScreenMode = wasFullScreen;
+    // The size panel full screen put away, still open for the user, comes back on its corner.
+    if (FOLInfoPanelRole* panel = m_roles.infoPanel(); panel && panel->isInfoPanelOpen() && !onScreen(FOLPanel::SizePanel)) {
+        if (QWidget* w = window(FOLPanel::SizePanel)) {
+            w->show();
+            panel->placeOnTheStoryboard();
+        }
+    }
     if (FOLLibraryPanelsRole* libraries = m_roles.libraryPanels())
         libraries->setBigGalleryButtonEnabled(true);
     FOLPageWindowsRole* pages = m_roles.pageWindows();
@@ -632,6 +720,8 @@ void FOLWindowLayout::onViewShowGallery()
         } else if (page) {
             placeDualPair({L.x, L.y + gh, w2, L.height - gh}, w2);
         }
+        // The effects box stands on the gallery panel: it moves up with it.
+        followEffectsBox();
         return;
     }
     double x = a.x;
@@ -649,6 +739,7 @@ void FOLWindowLayout::onViewShowGallery()
     if (gallery)
         gallery->hide();
     m_flags.m_bIsGalleryVisible = false;
+    followEffectsBox();
 }
 
 void FOLWindowLayout::onViewShowTemplates()
@@ -680,6 +771,8 @@ void FOLWindowLayout::onViewShowTemplates()
             window(FOLPanel::BigTemplate)->hide();
             m_flags.m_bIsBigTemplateVisible = false;
         }
+        // The room the page has beside the effects box changed.
+        followEffectsBox();
         return;
     }
     QWidget* tmpl = window(FOLPanel::Template);
@@ -694,6 +787,7 @@ void FOLWindowLayout::onViewShowTemplates()
         const double w3 = wholeHalf(L.width + Rt.width - tw);
         placeDualPair({a.x + tw, y, w3, h + kFullScreenAllowance}, w3);
     }
+    followEffectsBox();
 }
 
 void FOLWindowLayout::onViewShowStoryBoard()
@@ -738,12 +832,12 @@ void FOLWindowLayout::onViewShowStoryBoard()
     } else if (page) {
         placeDualPair({L.x, L.y, w2, L.height + change}, w2);
     }
-    if (change < 0 && page && onScreen(FOLPanel::SizePanel))
-        bringToFront(window(FOLPanel::SizePanel));
+    // The size panel floats on the storyboard's corner: placed on it again, in front.
+    if (change < 0 && page)
+        placeSizePanel();
     // An open effects box may lie over the storyboard's end, or may have to now: the box and
     // the page are laid out again.
-    if (m_flags.m_bIsEffectsBoxVisible && onScreen(FOLPanel::EffectsBox) && !m_flags.m_bFullScreenMode)
-        reArrangeWindows();
+    followEffectsBox();
 }
 
 void FOLWindowLayout::showHideGallery()

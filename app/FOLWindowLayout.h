@@ -103,6 +103,16 @@ private:
     // A page frame trimmed to the bottom of the bars above the pages.
     FOLScreenRect belowTheBars(FOLScreenRect frame) const;
     void onFramed();
+    // The pages and the toolbar over the whole screen; a dual pair whose windows are not on
+    // the screen is paired again first when `mayPairAgain`.
+    void placeFullScreen(bool mayPairAgain);
+    // The size and position panel, when shown, on the storyboard's corner again, the
+    // storyboard ending where it begins.
+    void placeSizePanel();
+    // The current page's window is shown and is neither of the dual-page pair's.
+    bool currentPageOutsidePair() const;
+    // The windows laid out again around an open effects box, outside full screen.
+    void followEffectsBox();
 
     FOLWindowRoles& m_roles;
     FOLLayoutFlags& m_flags;

@@ -273,6 +273,10 @@ public:
     virtual void onCancel() {}
     // Its switch that keeps the proportions is on.
     virtual bool getProportionCheck() const { return false; }
+    // Placed again on the storyboard's corner, clear of the effects box (setControlPosition).
+    virtual void placeOnTheStoryboard() {}
+    // The album closed: nothing left to show or change.
+    virtual void albumClosed() {}
 };
 
 class I_UI_Object_Info_Updater;

@@ -43,7 +43,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
 #include <QTest>
 #include <QScopeGuard>
 #include <QScreen>
@@ -751,6 +754,16 @@ QString coveredControls(const QWidget* w, const QString& what)
     for (const QAbstractButton* button : w->findChildren<QAbstractButton*>())
         if (button->isVisible() && button->window() == w)
             points << button->mapToGlobal(button->rect().center());
+    // The fields, sliders, scroll bars and tabs, where their window shows them (a panel that
+    // scrolls its controls shows only some).
+    for (const QWidget* control : w->findChildren<QWidget*>()) {
+        if (!control->isVisible() || control->window() != w || qobject_cast<const QAbstractButton*>(control) ||
+            !(qobject_cast<const QLineEdit*>(control) || qobject_cast<const QAbstractSpinBox*>(control) ||
+              qobject_cast<const QAbstractSlider*>(control) || qobject_cast<const QTabBar*>(control)))
+            continue;
+        if (const QRegion seen = control->visibleRegion(); !seen.isEmpty())
+            points << control->mapToGlobal(seen.boundingRect().center());
+    }
     // What lies below the screen (a panel taller than a low screen) is not looked at.
     const QRect screen = w->screen()->geometry();
     for (const QPoint& at : points)
@@ -1032,6 +1045,161 @@ TEST_P(DesktopScreens, PanelsLeaveEachOthersControlsFree)
 }
 
 INSTANTIATE_TEST_SUITE_P(Common, DesktopScreens, ::testing::Values("1024x768", "1280x800", "1600x1000"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return QString::fromLatin1(info.param).replace('x', '_').toStdString();
+                         });
+
+// The palettes a user opens and closes, each through its own road: the menu bar's commands,
+// and the photos panel's Effects button clicked with the pointer.
+enum class Palette { Photos, Effects, SizePanel, Templates, BigTemplates, BigGallery, Storyboard };
+
+const char* nameOf(Palette p)
+{
+    switch (p) {
+    case Palette::Photos: return "photos-panel";
+    case Palette::Effects: return "effects-box";
+    case Palette::SizePanel: return "size-panel";
+    case Palette::Templates: return "template-panel";
+    case Palette::BigTemplates: return "big-template-window";
+    case Palette::BigGallery: return "big-gallery";
+    case Palette::Storyboard: return "storyboard";
+    }
+    return "";
+}
+
+QWidget* windowOf(Stage& stage, Palette p)
+{
+    switch (p) {
+    case Palette::Photos: return FOLGalleryController::sharedGalleryController();
+    case Palette::Effects: return stage.windows.roles().window(FOLPanel::EffectsBox);
+    case Palette::SizePanel: return FOLMacInfoPanelController::sharedInfoPanelController();
+    case Palette::Templates: return FOLTemplateController::sharedTemplateController();
+    case Palette::BigTemplates: return FOLTemplateController::sharedTemplateController()->otlBigTemplateWin();
+    case Palette::BigGallery: return FOLGalleryController::sharedGalleryController()->otlBigGalleryWindow();
+    case Palette::Storyboard: return FOLStoryBoardController::sharedStoryBoardController();
+    }
+    return nullptr;
+}
+
+// Opens or closes the palette the way a user does, and waits until it is there or gone.
+void setShown(Stage& stage, Palette p, bool shown)
+{
+    QWidget* w = windowOf(stage, p);
+    ASSERT_NE(w, nullptr) << nameOf(p);
+    for (int tries = 0; tries < 2 && w->isVisible() != shown; ++tries) {
+        switch (p) {
+        case Palette::Photos: ASSERT_TRUE(stage.menu("showHideGallery:")); break;
+        case Palette::Templates: ASSERT_TRUE(stage.menu("showHideTemplate:")); break;
+        case Palette::Storyboard: ASSERT_TRUE(stage.menu("showHideStoryboard:")); break;
+        case Palette::SizePanel: ASSERT_TRUE(stage.menu("onViewInfoWindowONOFF:")); break;
+        case Palette::BigTemplates: ASSERT_TRUE(stage.menu("onMinMaxTempGallery:")); break;
+        case Palette::BigGallery: ASSERT_TRUE(stage.menu("onMinMaxGallery:")); break;
+        case Palette::Effects:
+            if (FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController(); gallery->isVisible()) {
+                FOLuBitmapButton* effects = gallery->button(FOLGalleryController::kEffects);
+                ASSERT_TRUE(pointer(moveTo(effects->mapToGlobal(effects->rect().center())) + QStringList{"sleep", "0.1", "click", "1"}));
+            } else {
+                ASSERT_TRUE(stage.menu("onEffectsMenuClk:"));
+            }
+            break;
+        }
+        waitFor([&] { return w->isVisible() == shown; }, kPatience);
+    }
+    ASSERT_EQ(w->isVisible(), shown) << nameOf(p) << (shown ? " did not open" : " did not close");
+}
+
+// The program's windows as the window manager stacks them, bottom first, with their frames.
+QString stackedFrames()
+{
+    QStringList out;
+    const QList<quint64> order = stacking();
+    for (const quint64 id : order)
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowHandle() && xid(w) == id) {
+                const QRect f = frameOf(id);
+                out << QStringLiteral("%1 (%2, %3, %4 x %5)")
+                           .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())
+                           .arg(f.x())
+                           .arg(f.y())
+                           .arg(f.width())
+                           .arg(f.height());
+            }
+    return out.join(QStringLiteral(", "));
+}
+
+// Two palettes opened one after the other, from the state where both are away.
+struct PalettePair {
+    Palette first, second;
+};
+
+class DesktopPalettePairs : public ::testing::TestWithParam<const char*> {};
+
+// On the common screens, each pair of palettes opened in both orders: no control of one (its
+// buttons, fields, sliders, scroll bars, tabs, title bar) lies under another window, the page
+// window's included, as the X server shows them. The pairs are those of the size and position
+// panel, which floats above the others, and of the effects box, which the layout lays over the
+// storyboard's end on a low screen, with each other and with every palette whose coming or
+// going moves what they stand on.
+TEST_P(DesktopPalettePairs, NoPaletteCoversAnothersControlsWhateverTheOrder)
+{
+    FOLInstallProgramWindows();
+    const QString screen = QString::fromLatin1(GetParam());
+    const QString size = screen.section(QLatin1Char('x'), 0, 1);
+    const PalettePair pairs[] = {
+        {Palette::SizePanel, Palette::Effects},    {Palette::SizePanel, Palette::Storyboard},
+        {Palette::SizePanel, Palette::Templates},  {Palette::SizePanel, Palette::BigTemplates},
+        {Palette::SizePanel, Palette::BigGallery}, {Palette::SizePanel, Palette::Photos},
+        {Palette::Effects, Palette::Storyboard},   {Palette::Effects, Palette::Templates},
+        {Palette::Effects, Palette::BigTemplates}, {Palette::Effects, Palette::Photos},
+    };
+    onTheDesktop(
+        [&](Stage& stage) {
+            const NoToolTips quiet;
+            const auto startingState = [&] {
+                for (Palette p : {Palette::BigGallery, Palette::BigTemplates, Palette::Effects, Palette::SizePanel})
+                    setShown(stage, p, false);
+                for (Palette p : {Palette::Photos, Palette::Templates, Palette::Storyboard})
+                    setShown(stage, p, true);
+            };
+            for (const PalettePair& pair : pairs)
+                for (const auto& [a, b] : {std::pair{pair.first, pair.second}, std::pair{pair.second, pair.first}}) {
+                    const QString what = QStringLiteral("%1-then-%2").arg(QLatin1String(nameOf(a)), QLatin1String(nameOf(b)));
+                    startingState();
+                    setShown(stage, a, false);
+                    setShown(stage, b, false);
+                    setShown(stage, a, true);
+                    setShown(stage, b, true);
+                    if (::testing::Test::HasFatalFailure())
+                        return;
+                    QStringList covered;
+                    const auto nothingCovered = [&] {
+                        covered.clear();
+                        QList<std::pair<const QWidget*, QString>> windows{
+                            {FOLToolbarController::sharedToolbarController(), "toolbar"},
+                            {stage.controller.documentController().windowOf(stage.controller.getActiveDoc()), "page window"}};
+                        // The big gallery stands in for the panels on the left, which stay under it.
+                        const bool bigGallery = windowOf(stage, Palette::BigGallery)->isVisible();
+                        for (Palette p : {Palette::Photos, Palette::Effects, Palette::SizePanel, Palette::Templates,
+                                          Palette::BigTemplates, Palette::BigGallery, Palette::Storyboard})
+                            if (!bigGallery || (p != Palette::Templates && p != Palette::BigTemplates))
+                                windows << std::pair<const QWidget*, QString>{windowOf(stage, p), QLatin1String(nameOf(p))};
+                        for (const auto& [window, label] : windows)
+                            if (window && window->isVisible())
+                                if (const QString c = coveredControls(window, label); !c.isEmpty())
+                                    covered << c;
+                        return covered.isEmpty();
+                    };
+                    settle();
+                    waitFor(nothingCovered, kPatience);
+                    EXPECT_TRUE(covered.isEmpty()) << size.toStdString() << ", " << what.toStdString() << ": covered "
+                                                   << covered.join("; ").toStdString() << "; stacked " << stackedFrames().toStdString();
+                    screenshot(QStringLiteral("pair-%1-%2").arg(size, what));
+                }
+        },
+        QStringLiteral("%1x24").arg(screen), FOLInstallProgramPanels, Qt::Horizontal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Common, DesktopPalettePairs, ::testing::Values("1024x768", "1280x800", "1600x1000"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return QString::fromLatin1(info.param).replace('x', '_').toStdString();
                          });

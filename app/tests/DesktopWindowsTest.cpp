@@ -1006,6 +1006,151 @@ TEST(DesktopWindows, FullScreenLeavesTheToolbarsButtonsWhole)
     });
 }
 
+// The palettes full screen puts away, by name.
+QList<std::pair<QWidget*, QString>> fullScreenPalettes(Program& program)
+{
+    FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
+    FOLTemplateController* templates = FOLTemplateController::sharedTemplateController();
+    return {{gallery, "photos panel"},
+            {gallery->otlBigGalleryWindow(), "big gallery"},
+            {templates, "template panel"},
+            {templates->otlBigTemplateWin(), "big template window"},
+            {FOLStoryBoardController::sharedStoryBoardController(), "storyboard"},
+            {program.windows.roles().window(FOLPanel::EffectsBox), "effects box"},
+            {program.windows.roles().window(FOLPanel::SizePanel), "size and position panel"}};
+}
+
+// The palettes on the screen now, by name.
+QStringList palettesShown(Program& program)
+{
+    QStringList out;
+    for (const auto& [w, name] : fullScreenPalettes(program))
+        if (w && w->isVisible())
+            out << name;
+    return out;
+}
+
+// The program's page windows the window manager shows now, with the grey stand-in of a
+// missing page of the dual-page view.
+QList<QWidget*> pagesShown(Program& program)
+{
+    QList<QWidget*> out;
+    for (const auto& document : program.controller.documentController().documents())
+        if (QWidget* w = program.controller.documentController().windowOf(document.get()); w && w->isVisible())
+            out << w;
+    if (QWidget* standIn = program.windows.roles().window(FOLPanel::DualBackdrop); standIn && standIn->isVisible())
+        out << standIn;
+    std::sort(out.begin(), out.end(), [](QWidget* a, QWidget* b) { return frameOf(xid(a)).left() < frameOf(xid(b)).left(); });
+    return out;
+}
+
+// What lies wrong while full screen lasts: a palette on the screen, the menu bar, or a page
+// window out of the full-screen arrangement (the pages side by side over the screen's whole
+// width, from the toolbar's lower edge to the screen's). Empty when all lies right.
+QString outOfFullScreen(Program& program, int pages)
+{
+    QStringList out;
+    if (const QStringList shown = palettesShown(program); !shown.isEmpty())
+        out << QStringLiteral("shown: %1").arg(shown.join(QStringLiteral(", ")));
+    if (program.windows.backdrop()->menuWidget()->isVisible())
+        out << QStringLiteral("the menu bar shows");
+    const QRect screen = program.windows.backdrop()->screen()->geometry();
+    const int toolbarBottom = frameOf(xid(FOLToolbarController::sharedToolbarController())).bottom();
+    const QList<QWidget*> shown = pagesShown(program);
+    if (shown.size() != pages)
+        out << QStringLiteral("%1 page windows shown").arg(shown.size());
+    int x = screen.left();
+    for (QWidget* page : shown) {
+        const QRect f = frameOf(xid(page));
+        if (std::abs(f.left() - x) > 1 || f.top() < toolbarBottom - 1 || f.top() > toolbarBottom + 2 || f.bottom() < screen.bottom() - 2 ||
+            !screen.contains(f))
+            out << QStringLiteral("page window at %1").arg(frameText(f));
+        x = f.right() + 1;
+    }
+    if (std::abs(x - 1 - screen.right()) > 1)
+        out << QStringLiteral("the pages end at %1 of %2").arg(x - 1).arg(screen.right());
+    return out.join(QStringLiteral("; "));
+}
+
+bool clickToolbarButton(FOLToolbarController::Button which)
+{
+    QWidget* b = FOLToolbarController::sharedToolbarController()->button(which);
+    return pointer(moveTo(b->mapToGlobal(b->rect().center())) + QStringList{"sleep", "0.1", "click", "1"});
+}
+
+class DesktopFullScreen : public ::testing::TestWithParam<bool> {};
+
+// Full screen in the single and the dual-page view, with the effects box and the size and
+// position panel open: every palette goes away and the pages take the whole screen below the
+// toolbar; Page Down and a click on the left page's title bar keep that arrangement; full
+// screen left through the toolbar's button brings back the same palettes and the menu bar.
+TEST_P(DesktopFullScreen, ThePalettesStayAwayUntilFullScreenEnds)
+{
+    const bool dual = GetParam();
+    onTheDesktop(QStringLiteral("1024x768x24"), [dual](Program& program) {
+        const QString view = dual ? QStringLiteral("dual") : QStringLiteral("single");
+        FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
+        QWidget* box = program.windows.roles().window(FOLPanel::EffectsBox);
+        ASSERT_TRUE(box && waitFor([&] { return gallery->isVisible(); }, kPatience));
+        FOLuBitmapButton* effects = gallery->button(FOLGalleryController::kEffects);
+        ASSERT_TRUE(pointer(moveTo(effects->mapToGlobal(effects->rect().center())) + QStringList{"click", "1"}));
+        ASSERT_TRUE(waitFor([&] { return box->isVisible(); }, kPatience));
+        ASSERT_TRUE(program.menu("onViewInfoWindowONOFF:"));
+        ASSERT_TRUE(waitFor([&] { return program.windows.roles().window(FOLPanel::SizePanel)->isVisible(); }, kPatience));
+        auto* toolbar = FOLToolbarController::sharedToolbarController();
+        if (dual) {
+            ASSERT_TRUE(clickToolbarButton(FOLToolbarController::DualPageMode));
+            ASSERT_TRUE(waitFor([&] { return toolbar->viewModeSelected() && pagesShown(program).size() == 2; }, kPatience))
+                << "the dual-page view did not come";
+        }
+        settle();
+        const QStringList before = palettesShown(program);
+        const int pages = dual ? 2 : 1;
+        ASSERT_TRUE(program.menu("onFullScreen:"));
+        ASSERT_TRUE(waitFor([&] { return program.controller.m_layoutFlags.m_bFullScreenMode; }, kPatience));
+        QString wrong;
+        const auto holds = [&](const QString& when) {
+            settle();
+            EXPECT_TRUE(waitFor([&] { return (wrong = outOfFullScreen(program, pages)).isEmpty(); }, kPatience))
+                << view.toStdString() << ", " << when.toStdString() << ": " << wrong.toStdString();
+            screenshot(QStringLiteral("full-screen-%1-%2").arg(view, when));
+        };
+        holds(QStringLiteral("entered"));
+
+        // The next page with the key, sent to the page in front.
+        CAlbumManager* album = program.controller.albumData();
+        const int index = album->getIndex(program.controller.getActiveDoc());
+        ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(program.page()); }, kPatience)) << "the page has not the keys";
+        ASSERT_TRUE(pointer({"key", "Next"}));
+        EXPECT_TRUE(waitFor([&] { return album->getIndex(program.controller.getActiveDoc()) > index; }, kPatience))
+            << "Page Down did not step the page";
+        holds(QStringLiteral("page-down"));
+
+        // A click on the left page's title bar.
+        const QList<QWidget*> shown = pagesShown(program);
+        ASSERT_FALSE(shown.isEmpty());
+        const QRect f = frameOf(xid(shown.front()));
+        const QPoint title(f.left() + f.width() / 3, (f.top() + insideRectOf(xid(shown.front())).top()) / 2);
+        ASSERT_TRUE(pointer(moveTo(title) + QStringList{"sleep", "0.1", "click", "1"}));
+        holds(QStringLiteral("title-bar-click"));
+
+        // Left through the toolbar's button: the menu bar is away.
+        ASSERT_TRUE(clickToolbarButton(FOLToolbarController::FullScreen));
+        ASSERT_TRUE(waitFor([&] { return !program.controller.m_layoutFlags.m_bFullScreenMode; }, kPatience));
+        EXPECT_TRUE(waitFor([&] { return palettesShown(program) == before && program.windows.backdrop()->menuWidget()->isVisible(); },
+                            kPatience))
+            << view.toStdString() << ": shown before " << before.join(", ").toStdString() << ", after "
+            << palettesShown(program).join(", ").toStdString() << "; menu bar "
+            << (program.windows.backdrop()->menuWidget()->isVisible() ? "shown" : "hidden");
+        settle();
+        screenshot(QStringLiteral("full-screen-%1-left").arg(view));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, DesktopFullScreen, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "Dual" : "Single");
+});
+
 // Every place a page window is given as it shows, before the window manager maps it, that
 // does not lie inside the available area below the menu bar: the window manager puts such a
 // window where it likes, at that size, until the layout's move reaches it.

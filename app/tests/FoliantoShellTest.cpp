@@ -51,6 +51,9 @@
 #include "support/TestEventLoop.h"
 
 #include <QSlider>
+#include <QStyleOptionButton>
+#include <QHash>
+#include <cmath>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -1000,6 +1003,127 @@ bool drawnInColour(FOLThumbListCtrl* list, bool colourExpected)
             if (const QColor c = shot.pixelColor(x, y); c.hsvSaturation() > 60 && c.value() > 60)
                 ++coloured;
     return coloured > 20;
+}
+
+// The contrast of two colours as a reader sees it: 1 the same, 21 black on white.
+double contrast(QColor a, QColor b)
+{
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The disabled captions of the program's shown windows (labels, check boxes and radio buttons)
+// whose drawn letters hardly stand out from what lies around them, by window and text. Empty
+// when each reads.
+QString unreadableDisabledCaptions()
+{
+    QStringList out;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            auto* label = qobject_cast<QLabel*>(w);
+            auto* button = qobject_cast<QAbstractButton*>(w);
+            const bool caption = (label && !label->text().trimmed().isEmpty() && label->pixmap().isNull()) ||
+                                 ((qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) && !button->text().isEmpty());
+            if (!caption || w->isEnabled() || !w->isVisibleTo(window) || w->width() < 4 || w->height() < 4)
+                continue;
+            // The letters only: a check box's or radio button's indicator is left out.
+            QRect letters = w->rect();
+            if (button) {
+                QStyleOptionButton option;
+                option.initFrom(w);
+                option.text = button->text();
+                letters = w->style()->subElementRect(qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents,
+                                                     &option, w);
+            }
+            const QImage drawn = w->grab(letters).toImage();
+            // What lies around the letters is the colour most of the area shows.
+            QHash<QRgb, int> counts;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    ++counts[drawn.pixel(x, y)];
+            QRgb background = 0;
+            int most = -1;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                if (it.value() > most) {
+                    most = it.value();
+                    background = it.key();
+                }
+            double best = 1;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                best = std::max(best, contrast(QColor(it.key()), QColor(background)));
+            if (best < 2.5)
+                out << QStringLiteral("%1 \"%2\" (contrast %3)")
+                           .arg(window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className()) : window->objectName(),
+                                label ? label->text() : button->text())
+                           .arg(best, 0, 'f', 2);
+        }
+    }
+    return out.join(QStringLiteral("; "));
+}
+
+// The size and position panel with nothing selected, then the album closed with File > Close:
+// every disabled caption of the program's windows reads on its panel; the size panel, with
+// nothing to show or change, goes.
+TEST_F(FoliantoShell, DisabledCaptionsReadAndTheSizePanelGoesWithTheAlbum)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const bool ran = AppTestSupport::runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        FOLGalleryController::sharedGalleryController()->show();
+        FOLTemplateController::sharedTemplateController()->show();
+        FOLDrawView* view = AppTestSupport::frontView(controller);
+        ASSERT_NE(view, nullptr);
+        CPaintPhoto* photo = firstPhoto(*view->folDocument());
+        ASSERT_NE(photo, nullptr);
+        const FOLRect& at = photo->getPosition();
+        const QRectF frame(at.origin.x, at.origin.y, at.size.width, at.size.height);
+        QTest::mouseClick(view, Qt::LeftButton, {}, view->pageTransform().map(frame.center()).toPoint());
+        ASSERT_TRUE(trigger(controller, "onViewInfoWindowONOFF:"));
+        FOLMacInfoPanelController* sizes = FOLMacInfoPanelController::sharedInfoPanelController();
+        ASSERT_TRUE(waitUntil([&] { return sizes->isVisible() && sizes->otlProportionSwitch->isEnabled(); }, 5000));
+        // A click on the page where no object lies: nothing selected, the panel's controls grey.
+        const CCanvasData& canvas = *view->folDocument()->getCanvasData();
+        std::optional<QPointF> empty;
+        for (int i = 1; i < 20 && !empty; ++i)
+            for (int j = 1; j < 20 && !empty; ++j) {
+                const QPointF p((i / 20.0 - 0.5) * canvas.getWidth(), (j / 20.0 - 0.5) * canvas.getHeight());
+                bool onObject = false;
+                for (const auto& object : view->folDocument()->getObjects()) {
+                    const auto* backdrop = dynamic_cast<const CPaintPhoto*>(object.get());
+                    const FOLRect& r = object->getPosition();
+                    if (!(backdrop && backdrop->m_bSetAsBG) &&
+                        QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height).normalized().adjusted(-20, -20, 20, 20).contains(p))
+                        onObject = true;
+                }
+                if (!onObject)
+                    empty = p;
+            }
+        ASSERT_TRUE(empty) << "no free place on the page";
+        QTest::mouseClick(view, Qt::LeftButton, {}, view->pageTransform().map(*empty).toPoint());
+        ASSERT_TRUE(waitUntil([&] { return !sizes->otlProportionSwitch->isEnabled(); }, 5000)) << "still selected";
+        QApplication::processEvents();
+        EXPECT_EQ(unreadableDisabledCaptions().toStdString(), std::string()) << "with nothing selected";
+
+        std::vector<FOLMac_Edtr_Alert::Shown> asked;
+        FOLMac_Edtr_Alert::setFullAnswerer([&](const FOLMac_Edtr_Alert::Shown& alert) {
+            asked.push_back(alert);
+            return 0;
+        });
+        ASSERT_TRUE(trigger(controller, "closeAlbum:"));
+        ASSERT_EQ(controller.albumData(), nullptr);
+        QApplication::processEvents();
+        EXPECT_FALSE(sizes->isVisible()) << "the size panel stays without an album";
+        EXPECT_FALSE(sizes->otlSwap->isEnabled() || sizes->otlReset->isEnabled()) << "Swap or Reset live without an album";
+        EXPECT_EQ(unreadableDisabledCaptions().toStdString(), std::string()) << "without an album";
+        FOLMac_Edtr_Alert::setFullAnswerer({});
+    });
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)

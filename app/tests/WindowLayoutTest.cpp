@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,37 @@ TEST_F(WindowLayoutTest, AWideEffectsBoxLiesOverTheStoryboardsEndRatherThanSquee
     ASSERT_TRUE(storyboard->isVisible());
     EXPECT_EQ(FOLWindowFrame(effects.get()), (FOLScreenRect{s.x + s.width - wide, band.y, wide, band.height}));
     EXPECT_EQ(FOLWindowFrame(page0.get()), whole);
+}
+
+// A box whose contents have just grown wider than the half it would get, their layout not yet
+// run: placed beside the page it stands at its new least width, its right edge on the
+// screen's, also once the layout has run.
+TEST_F(WindowLayoutTest, TheEffectsBoxStandsOnTheScreenAtTheLeastWidthItsContentsJustTook)
+{
+    layout.reArrangeWindows();
+    const FOLScreenRect s = layout.visibleFrame();
+    QWidget box;
+    box.setWindowFlag(Qt::FramelessWindowHint);
+    auto* boxLayout = new QVBoxLayout(&box);
+    auto* contents = new QWidget;
+    contents->setMinimumWidth(100);
+    boxLayout->addWidget(contents);
+    box.resize(200, 300);
+    roles.setWindow(FOLPanel::EffectsBox, &box);
+    box.show();
+    flags.m_bIsEffectsBoxVisible = true;
+    layout.showHideStoryboard();
+    ASSERT_FALSE(storyboard->isVisible());
+    const double freeHalf = std::floor((s.width - FOLWindowFrame(templates.get()).width) / 2);
+    contents->setMinimumWidth(int(freeHalf) + 40);
+    layout.reArrangeWindows();
+    QCoreApplication::sendPostedEvents();
+    const FOLScreenRect placed = FOLWindowFrame(&box);
+    EXPECT_EQ(placed.x + placed.width, s.x + s.width) << "the box's right edge";
+    EXPECT_GE(placed.width, freeHalf + 40);
+    const FOLScreenRect page = FOLWindowFrame(page0.get());
+    EXPECT_LE(page.x + page.width, placed.x) << "the page beside the box";
+    roles.setWindow(FOLPanel::EffectsBox, nullptr);
 }
 
 TEST_F(WindowLayoutTest, PagesTakeTheirTitleBarAllowanceOnlyWhereNoBarIsAbove)

@@ -373,17 +373,36 @@ void FOLDrawView::processFullScreen()
     if (!c)
         return;
     const bool wasOn = c->m_layoutFlags.m_bFullScreenMode;
-    if (FOLControllerWindows* windows = c->windows()) {
-        if (wasOn)
+    FOLControllerWindows* windows = c->windows();
+    FOLWindowRoles* roles = windows ? windows->windowRoles() : nullptr;
+    if (windows) {
+        if (wasOn) {
             windows->fullScreenModeOff();
-        else
+        } else {
             windows->fullScreenModeOn();
+            // The panels go away while full screen lasts; the layout remembers which were shown
+            // and brings exactly those back when it ends.
+            const FOLLibraryPanelsRole* libraries = roles ? roles->libraryPanels() : nullptr;
+            const int viewMode = libraries ? libraries->viewMode() : 0;
+            static constexpr FOLPanel kSmallPanelsView[] = {FOLPanel::Template,   FOLPanel::Gallery,    FOLPanel::Storyboard,
+                                                            FOLPanel::EffectsBox, FOLPanel::SizePanel,  FOLPanel::BigGallery,
+                                                            FOLPanel::BigTemplate};
+            static constexpr FOLPanel kBigGalleryView[] = {FOLPanel::Storyboard, FOLPanel::EffectsBox, FOLPanel::BigGallery,
+                                                           FOLPanel::SizePanel};
+            const auto orderOut = [roles](const auto& panels) {
+                for (FOLPanel panel : panels)
+                    if (QWidget* w = roles->window(panel); w && w->isVisible())
+                        w->hide();
+            };
+            if (roles && viewMode == 0)
+                orderOut(kSmallPanelsView);
+            else if (roles && viewMode == 1)
+                orderOut(kBigGalleryView);
+        }
     }
     c->m_layoutFlags.m_bFullScreenMode = !wasOn;
     // While full screen lasts the album commands of the toolbar (close, new, open, Save As,
     // export, e-mail, print and the slideshow) are disabled; afterwards enabled again.
-    FOLControllerWindows* windows = c->windows();
-    FOLWindowRoles* roles = windows ? windows->windowRoles() : nullptr;
     if (FOLToolbarRole* toolbar = roles ? roles->toolbar() : nullptr) {
         const FOLLibraryPanelsRole* libraries = roles->libraryPanels();
         toolbar->setCropMode(false, libraries && libraries->viewMode() == 1, !wasOn);

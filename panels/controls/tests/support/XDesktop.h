@@ -357,6 +357,36 @@ inline QString clickUncovered(QWidget* w)
     return QString();
 }
 
+// A window's frame as the X server shows it now, title bar and borders included as the
+// window manager states them; none before the window manager has framed it.
+inline std::optional<QRect> serverFrameOf(quint64 window)
+{
+    xcb_connection_t* c = xConnection();
+    if (!c)
+        return std::nullopt;
+    const xcb_window_t w = xcb_window_t(window);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char name[] = "_NET_FRAME_EXTENTS";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+    const xcb_atom_t extentsAtom = atom ? atom->atom : XCB_ATOM_NONE;
+    free(atom);
+    if (extentsAtom == XCB_ATOM_NONE)
+        return std::nullopt;
+    xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
+    xcb_get_property_reply_t* extents =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, extentsAtom, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    std::optional<QRect> out;
+    if (size && at && extents && extents->format == 32 && xcb_get_property_value_length(extents) == 16) {
+        const auto* e = static_cast<const uint32_t*>(xcb_get_property_value(extents));
+        out = QRect(at->dst_x, at->dst_y, size->width, size->height).adjusted(-int(e[0]), -int(e[2]), int(e[1]), int(e[3]));
+    }
+    free(size);
+    free(at);
+    free(extents);
+    return out;
+}
+
 // The program's shown windows that the window manager manages.
 inline QList<const QWidget*> managedWindows()
 {
@@ -384,8 +414,14 @@ inline QString misplacedFrames(Qt::Orientations within = Qt::Horizontal | Qt::Ve
     for (const QWidget* w : windows) {
         if (shownOnly && !w->windowHandle()->isExposed())
             continue;
-        const QRect frame = w->frameGeometry();
+        QRect frame = w->frameGeometry();
         const QRect area = w->screen()->availableGeometry();
+        // Qt takes a frame's size from the window manager's answer and its place from the
+        // server as the answer is read: while a second placement is on its way, Qt may hold a
+        // mix of the two that the screen never showed. A frame out of place is the server's.
+        if (!area.contains(frame))
+            if (const std::optional<QRect> shown = serverFrameOf(xid(w)))
+                frame = *shown;
         const QString name = (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName()) +
                              QStringLiteral(" frame (%1, %2, %3 x %4)").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
         const bool across = frame.left() >= area.left() && frame.right() <= area.right();
