@@ -345,6 +345,15 @@ void FOLStoryBoardController::setPageBorder(int index, const QColor& colour, uns
         m_LstCtrlAlbumPages->setBorderColor(index, colour, size);
 }
 
+void FOLStoryBoardController::pageInFront(int index)
+{
+    if (index < 0 || index >= m_LstCtrlAlbumPages->getTotalCount())
+        return;
+    m_LstCtrlAlbumPages->selectItem(index, index, true);
+    m_nSelIdx = index;
+    markOpenPage(index);
+}
+
 void FOLStoryBoardController::addFavourite(const QString& path)
 {
     m_LstCtrlFavPhotos->addFromDir(path, m_LstCtrlFavPhotos->getTotalCount(), true, false, 0);
