@@ -367,12 +367,12 @@ void FOLGallery::onKeyDown(unsigned short keyCode, unsigned long modifiers)
     if (!(modifiers & kFOLCommandKeyMask) || m_big)
         return;
     switch (keyCode) {
-    case 120: m_panel->pressBtmParentButton(FOLGalleryController::kPhotos); break;
-    case 99: m_panel->pressBtmParentButton(FOLGalleryController::kClipArt); break;
-    case 118: m_panel->pressBtmParentButton(FOLGalleryController::kBorders); break;
-    case 96: m_panel->pressBtmParentButton(FOLGalleryController::kMasks); break;
-    case 97: m_panel->pressBtmParentButton(FOLGalleryController::kBackgrounds); break;
-    case 98: m_panel->btnAddClk(); break;
+    case kFOLKeyF2: m_panel->pressBtmParentButton(FOLGalleryController::kPhotos); break;
+    case kFOLKeyF3: m_panel->pressBtmParentButton(FOLGalleryController::kClipArt); break;
+    case kFOLKeyF4: m_panel->pressBtmParentButton(FOLGalleryController::kBorders); break;
+    case kFOLKeyF5: m_panel->pressBtmParentButton(FOLGalleryController::kMasks); break;
+    case kFOLKeyF6: m_panel->pressBtmParentButton(FOLGalleryController::kBackgrounds); break;
+    case kFOLKeyF7: m_panel->btnAddClk(); break;
     default: break;
     }
 }

@@ -17,6 +17,7 @@
 #include "FOLDocumentController.h"
 #include "FOLDrawView.h"
 #include "FOLGallery.h"
+#include "FOLKeyTable.h"
 #include "FOLGalleryPlacing.h"
 #include "FOLLibraryKinds.h"
 #include "FOLMac_Edtr_Alert.h"
@@ -1312,12 +1313,21 @@ void FOLGalleryController::onShowSmallGallery()
 
 bool FOLGalleryController::performKeyEquivalent(int macKeyCode, unsigned long flags)
 {
-    // S, E, T and C, forwarded by the canvas: shapes, effects, text and colour balance.
+    // S, E, T and C, forwarded by the canvas: shapes, effects, text and colour balance; and
+    // the pane's own Command keys F2 to F7, as the pane takes them when it holds the keys.
     switch (macKeyCode) {
-    case 1: pressBtmParentButton(kShapes); return true;
-    case 14: pressBtmParentButton(kEffects); return true;
-    case 17: pressBtmParentButton(kText); return true;
-    case 8: pressBtmParentButton(kColorBal); return true;
+    case kFOLKeyS: pressBtmParentButton(kShapes); return true;
+    case kFOLKeyE: pressBtmParentButton(kEffects); return true;
+    case kFOLKeyT: pressBtmParentButton(kText); return true;
+    case kFOLKeyC: pressBtmParentButton(kColorBal); return true;
+    case kFOLKeyF2:
+    case kFOLKeyF3:
+    case kFOLKeyF4:
+    case kFOLKeyF5:
+    case kFOLKeyF6:
+    case kFOLKeyF7:
+        m_dlgGallery->onKeyDown(static_cast<unsigned short>(macKeyCode), flags);
+        return true;
     default: return false;
     }
 }
