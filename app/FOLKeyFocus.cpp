@@ -225,6 +225,20 @@ bool FOLKeyFocus::eventFilter(QObject* watched, QEvent* event)
             setTakesKeys(palette, false);
             queueHandBack();
         }
+        // Return or Enter confirms a value: the page takes the keys once the field has done
+        // with it, unless the command it ran handed them to a field again (the text panel's
+        // new line does).
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && singleLine(field)) {
+            const quint64 pressed = requests().serial;
+            QTimer::singleShot(0, this, [this, palette = QPointer<QWidget>(palette), pressed] {
+                if (!palette || requests().claimSerial > pressed)
+                    return;
+                if (claimedIn(palette))
+                    requests().claimed = nullptr;
+                setTakesKeys(palette, false);
+                handBack();
+            });
+        }
         const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
         if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && singleLine(field))
             return tabToNextField(field, key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier));
