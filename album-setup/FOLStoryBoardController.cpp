@@ -326,6 +326,9 @@ void FOLStoryBoardController::refreshStoryBoardPage(const QString& path, int ind
         m_LstCtrlAlbumPages->deleteItem(index);
     m_LstCtrlAlbumPages->addFromDir(path, index, index < m_LstCtrlAlbumPages->getTotalCount(), bMakeNewThumb, 0);
     markOpenPage(index);
+    // A page added comes in front before its cell is made: the cell is chosen once it is.
+    if (FOLController* c = controller(); c && a && a->getIndex(c->getActiveDoc()) == index)
+        pageInFront(index);
 }
 
 void FOLStoryBoardController::refreshPages()
