@@ -113,6 +113,9 @@ void onTheDesktop(const std::function<void(PageScene&)>& drive)
         drive(scene);
     });
     EXPECT_TRUE(ran);
+    // The size and position panel is made once for the process and outlives this run's
+    // application object: made again for the next run, it belongs to that run's windows.
+    delete FOLMacInfoPanelController::sharedInfoPanelController();
 }
 
 // The item of the menu bar chosen with the pointer: its menu's title clicked, then the item.
@@ -145,7 +148,10 @@ std::string activeName(const PageScene& scene)
         if (w->windowHandle() && w->windowHandle()->handle() && xid(w) == active)
             return (w->objectName().isEmpty() ? std::string(w->metaObject()->className()) : w->objectName().toStdString()) +
                    (w == scene.view->window() ? " (the page)" : "") + (w->isVisible() ? "" : " (hidden)");
-    return "window " + std::to_string(active);
+    // None of the program's windows as it knows them: what the window manager calls it.
+    const QString name = run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(active), QStringLiteral("WM_NAME"),
+                                                       QStringLiteral("WM_CLASS"), QStringLiteral("WM_TRANSIENT_FOR")});
+    return "window " + std::to_string(active) + " (" + name.simplified().toStdString() + ")";
 }
 
 QString textOf(const QWidget* field)
