@@ -10,10 +10,10 @@ class QWidget;
 // page-layout program's palettes leave them: a tool window (the toolbar, the panels, the
 // palettes) is never made the active window by a click, and one that holds text fields
 // takes the keys only while one of its fields is being typed in, giving them back to the
-// page when the field is left (for a control that is not a field, or with Escape). Tab goes
-// on to the palette's next field and keeps the keys there. The backdrop, which carries the
-// menu bar, keeps the keys only while no page is shown (its menus take the keys while they are
-// open, as menus do).
+// page when the field is left (for a control that is not a field, with Escape, or with Return
+// or Enter confirming its value). Tab goes on to the palette's next field and keeps the keys
+// there. The backdrop, which carries the menu bar, keeps the keys only while no page is shown
+// (its menus take the keys while they are open, as menus do).
 class FOLKeyFocus : public QObject {
 public:
     // pageInFront answers the window of the page in front, or null.
