@@ -526,9 +526,6 @@ TEST(DesktopPageKeys, APaletteBeingTypedInKeepsTheKeysThroughItsButtonsAndTab)
         struct Palette {
             const char* name;
             std::function<QWidget*()> open;
-            // Return commits the value and gives the keys to the page (the colour panel's
-            // commit leaves the page window as it is).
-            bool returnGivesThePage = true;
         };
         const auto galleryBox = [&](int tag, QWidget* box) {
             return [gallery, tag, box]() -> QWidget* {
@@ -547,7 +544,7 @@ TEST(DesktopPageKeys, APaletteBeingTypedInKeepsTheKeysThroughItsButtonsAndTab)
                  }
                  return waitFor([&] { return box->isVisible() && stacking().contains(xid(box)); }, kPatience) ? box : nullptr;
              }},
-            {"the colour panel", galleryBox(G::kColorBal, gallery->otlColorBox()), false},
+            {"the colour panel", galleryBox(G::kColorBal, gallery->otlColorBox())},
             {"the size and position panel",
              [&]() -> QWidget* {
                  chooseFromMenuBar(scene.controller, "otl_menuView", "otl_menuViewPositionsizeWindow");
@@ -574,8 +571,7 @@ TEST(DesktopPageKeys, APaletteBeingTypedInKeepsTheKeysThroughItsButtonsAndTab)
                 ASSERT_NO_FATAL_FAILURE(expectTypedIn(scene, next, QString(), "Tab"));
             screenshot(QStringLiteral("tab-%1").arg(QString::fromLatin1(palette.name).section(' ', 1, 1)));
             ASSERT_TRUE(press({QStringLiteral("Return")}));
-            if (palette.returnGivesThePage)
-                ASSERT_NO_FATAL_FAILURE(expectThePageTakesTheArrows(scene, 3, "Return in a number field"));
+            ASSERT_NO_FATAL_FAILURE(expectThePageTakesTheArrows(scene, 3, "Return in a number field"));
         }
         // A click on the page after typing in a field.
         QLineEdit* width = FOLMacInfoPanelController::sharedInfoPanelController()->otlWField;
