@@ -1,4 +1,5 @@
 #include "FOLStoryBoardController.h"
+#include "FOLApplicationOwned.h"
 
 #include "BitmapImageRep.h"
 #include "CAlbumConfigData.h"
@@ -128,8 +129,10 @@ QString pageExtension(const FOLController& controller)
 FOLStoryBoardController* FOLStoryBoardController::sharedStoryBoardController()
 {
     static QPointer<FOLStoryBoardController> instance;
-    if (!instance)
+    if (!instance) {
         instance = new FOLStoryBoardController;
+        FOLDeleteWithApplication(instance);
+    }
     return instance;
 }
 

@@ -113,9 +113,6 @@ void onTheDesktop(const std::function<void(PageScene&)>& drive)
         drive(scene);
     });
     EXPECT_TRUE(ran);
-    // The size and position panel is made once for the process and outlives this run's
-    // application object: made again for the next run, it belongs to that run's windows.
-    delete FOLMacInfoPanelController::sharedInfoPanelController();
 }
 
 // The item of the menu bar chosen with the pointer: its menu's title clicked, then the item.
