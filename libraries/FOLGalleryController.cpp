@@ -1,4 +1,5 @@
 #include "FOLGalleryController.h"
+#include "FOLApplicationOwned.h"
 
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
@@ -168,7 +169,11 @@ void FOLGalleryBoxHost::newEmptyText()
 
 FOLGalleryController* FOLGalleryController::sharedGalleryController()
 {
-    static FOLGalleryController* panel = new FOLGalleryController;
+    static QPointer<FOLGalleryController> panel;
+    if (!panel) {
+        panel = new FOLGalleryController;
+        FOLDeleteWithApplication(panel);
+    }
     return panel;
 }
 
@@ -1320,15 +1325,7 @@ bool FOLGalleryController::performKeyEquivalent(int macKeyCode, unsigned long fl
     case kFOLKeyE: pressBtmParentButton(kEffects); return true;
     case kFOLKeyT: pressBtmParentButton(kText); return true;
     case kFOLKeyC: pressBtmParentButton(kColorBal); return true;
-    case kFOLKeyF2:
-    case kFOLKeyF3:
-    case kFOLKeyF4:
-    case kFOLKeyF5:
-    case kFOLKeyF6:
-    case kFOLKeyF7:
-        m_dlgGallery->onKeyDown(static_cast<unsigned short>(macKeyCode), flags);
-        return true;
-    default: return false;
+    default: return m_dlgGallery->onKeyDown(static_cast<unsigned short>(macKeyCode), flags);
     }
 }
 
