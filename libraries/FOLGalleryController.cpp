@@ -177,6 +177,9 @@ FOLGalleryController* FOLGalleryController::sharedGalleryController()
     return panel;
 }
 
+// The big window is a window of its own, not a child: it goes with the pane.
+FOLGalleryController::~FOLGalleryController() { delete m_bigWindow; }
+
 FOLuBitmapButton* FOLGalleryController::makeButton(QWidget* parent, std::map<int, FOLuBitmapButton*>& into, int tag,
                                                    const char* strip, const char* label, const char* tooltip,
                                                    unsigned short type)
