@@ -199,6 +199,14 @@ void expectThePageTakesTheArrows(PageScene& scene, int times, const std::string&
     EXPECT_NEAR(moved(), times * step, 0.01f) << "the active window is " << activeName(scene);
 }
 
+// The gallery's button `tag` clicked: whether `shown`, a panel or a field in it, comes up.
+bool shownFromGallery(int tag, QWidget* shown)
+{
+    FOLuBitmapButton* button = G::sharedGalleryController()->button(tag);
+    clickAndSettle(button, button->rect().center());
+    return waitFor([&] { return shown->isVisible(); }, kPatience);
+}
+
 // The number fields of a palette a user can type in now, in the order Tab visits them.
 QList<QLineEdit*> numberFields(QWidget* palette)
 {
@@ -474,12 +482,10 @@ TEST(DesktopPageKeys, APaletteBeingTypedInKeepsTheKeysThroughItsButtonsAndTab)
         // The text panel, with nothing picked: its Text button, the text typed, Return, Apply,
         // the outline slider dragged, New.
         scene.view->select(nullptr, false);
-        FOLuBitmapButton* textButton = gallery->button(G::kText);
-        clickAndSettle(textButton, textButton->rect().center());
         auto* text = gallery->otlTextBox()->findChild<FOLDlgText*>();
         ASSERT_TRUE(text);
         QLineEdit* line = text->otlEditText();
-        ASSERT_TRUE(waitFor([&] { return line->isVisible(); }, kPatience)) << "no text panel";
+        ASSERT_TRUE(shownFromGallery(G::kText, line)) << "no text panel";
         clickAndSettle(line, line->rect().center());
         ASSERT_NO_FATAL_FAILURE(expectTypedIn(scene, line, QStringLiteral("Hello"), "a click in the text field"));
         ASSERT_TRUE(press({QStringLiteral("Return")}));
@@ -498,12 +504,10 @@ TEST(DesktopPageKeys, APaletteBeingTypedInKeepsTheKeysThroughItsButtonsAndTab)
         screenshot(QStringLiteral("text-panel-typed-in"));
 
         // The text block: its text typed makes a block; after New the next text makes another.
-        FOLuBitmapButton* blockButton = gallery->button(G::kMultiLineText);
-        clickAndSettle(blockButton, blockButton->rect().center());
         auto* block = gallery->otlMultiLineTextBox()->findChild<NVXMultiLineTextController*>();
         ASSERT_TRUE(block);
         QPlainTextEdit* wording = block->otlMultiLineTextView();
-        ASSERT_TRUE(waitFor([&] { return wording->isVisible(); }, kPatience)) << "no text-block panel";
+        ASSERT_TRUE(shownFromGallery(G::kMultiLineText, wording)) << "no text-block panel";
         clickAndSettle(wording, wording->rect().center());
         ASSERT_NO_FATAL_FAILURE(expectTypedIn(scene, wording, QStringLiteral("Dear"), "a click in the text block's text"));
         EXPECT_TRUE(waitFor([&] { return textsReading("Dear") == 1; }, 5000)) << "the typing made no block";
@@ -524,24 +528,19 @@ TEST(DesktopPageKeys, APaletteBeingTypedInKeepsTheKeysThroughItsButtonsAndTab)
             const char* name;
             std::function<QWidget*()> open;
         };
-        const auto galleryBox = [&](int tag, QWidget* box) {
-            return [gallery, tag, box]() -> QWidget* {
-                FOLuBitmapButton* b = gallery->button(tag);
-                clickAndSettle(b, b->rect().center());
-                return waitFor([&] { return box->isVisible(); }, kPatience) ? box : nullptr;
-            };
-        };
         const Palette palettes[] = {
             {"the effects box",
              [&]() -> QWidget* {
                  QWidget* box = FOLEffectsBoxController::sharedEffectsBoxController();
-                 if (!box->isVisible()) {
-                     FOLuBitmapButton* b = gallery->button(G::kEffects);
-                     clickAndSettle(b, b->rect().center());
-                 }
+                 if (!box->isVisible())
+                     shownFromGallery(G::kEffects, box);
                  return waitFor([&] { return box->isVisible() && stacking().contains(xid(box)); }, kPatience) ? box : nullptr;
              }},
-            {"the colour panel", galleryBox(G::kColorBal, gallery->otlColorBox())},
+            {"the colour panel",
+             [&]() -> QWidget* {
+                 QWidget* box = gallery->otlColorBox();
+                 return shownFromGallery(G::kColorBal, box) ? box : nullptr;
+             }},
             {"the size and position panel",
              [&]() -> QWidget* {
                  chooseFromMenuBar(scene.controller, "otl_menuView", "otl_menuViewPositionsizeWindow");
