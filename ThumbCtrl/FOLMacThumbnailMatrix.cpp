@@ -736,7 +736,8 @@ void FOLMacThumbnailMatrix::keyPressEvent(QKeyEvent* event)
         return;
     }
     handleKeyDown(mac < 0 ? 0xFFFF : static_cast<unsigned short>(mac), flags);
-    if (mac == kFOLKeyTab)
+    // Tab moves the focus on; Escape goes on to the window, a dialog's Cancel.
+    if (mac == kFOLKeyTab || mac == kFOLKeyEscape)
         QWidget::keyPressEvent(event);
 }
 

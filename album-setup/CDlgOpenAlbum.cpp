@@ -1,4 +1,5 @@
 #include "CDlgOpenAlbum.h"
+#include "FOLApplicationOwned.h"
 
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
@@ -77,8 +78,10 @@ void restoreLibraryKind(const CAppInfo& info)
 CDlgOpenAlbum* CDlgOpenAlbum::sharedDlgOpenAlbum()
 {
     static QPointer<CDlgOpenAlbum> instance;
-    if (!instance)
+    if (!instance) {
         instance = new CDlgOpenAlbum;
+        FOLDeleteWithApplication(instance);
+    }
     return instance;
 }
 

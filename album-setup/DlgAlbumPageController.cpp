@@ -1,4 +1,5 @@
 #include "DlgAlbumPageController.h"
+#include "FOLApplicationOwned.h"
 
 #include "CAlbumConfigData.h"
 #include "CAlbumCreator.h"
@@ -151,8 +152,10 @@ private:
 DlgAlbumPageController* DlgAlbumPageController::sharedInstance()
 {
     static QPointer<DlgAlbumPageController> instance;
-    if (!instance)
+    if (!instance) {
         instance = new DlgAlbumPageController;
+        FOLDeleteWithApplication(instance);
+    }
     return instance;
 }
 

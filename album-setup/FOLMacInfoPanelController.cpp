@@ -1,4 +1,5 @@
 #include "FOLMacInfoPanelController.h"
+#include "FOLApplicationOwned.h"
 
 #include "FOLScreenGeometry.h"
 
@@ -62,8 +63,10 @@ float value(const QLineEdit* field)
 FOLMacInfoPanelController* FOLMacInfoPanelController::sharedInfoPanelController()
 {
     static QPointer<FOLMacInfoPanelController> instance;
-    if (!instance)
+    if (!instance) {
         instance = new FOLMacInfoPanelController;
+        FOLDeleteWithApplication(instance);
+    }
     return instance;
 }
 

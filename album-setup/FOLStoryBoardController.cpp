@@ -1,4 +1,5 @@
 #include "FOLStoryBoardController.h"
+#include "FOLApplicationOwned.h"
 
 #include "BitmapImageRep.h"
 #include "CAlbumConfigData.h"
@@ -128,8 +129,10 @@ QString pageExtension(const FOLController& controller)
 FOLStoryBoardController* FOLStoryBoardController::sharedStoryBoardController()
 {
     static QPointer<FOLStoryBoardController> instance;
-    if (!instance)
+    if (!instance) {
         instance = new FOLStoryBoardController;
+        FOLDeleteWithApplication(instance);
+    }
     return instance;
 }
 
@@ -326,6 +329,9 @@ void FOLStoryBoardController::refreshStoryBoardPage(const QString& path, int ind
         m_LstCtrlAlbumPages->deleteItem(index);
     m_LstCtrlAlbumPages->addFromDir(path, index, index < m_LstCtrlAlbumPages->getTotalCount(), bMakeNewThumb, 0);
     markOpenPage(index);
+    // A page added comes in front before its cell is made: the cell is chosen once it is.
+    if (FOLController* c = controller(); c && a && a->getIndex(c->getActiveDoc()) == index)
+        pageInFront(index);
 }
 
 void FOLStoryBoardController::refreshPages()
@@ -343,6 +349,15 @@ void FOLStoryBoardController::setPageBorder(int index, const QColor& colour, uns
 {
     if (index >= 0 && index < m_LstCtrlAlbumPages->getTotalCount())
         m_LstCtrlAlbumPages->setBorderColor(index, colour, size);
+}
+
+void FOLStoryBoardController::pageInFront(int index)
+{
+    if (index < 0 || index >= m_LstCtrlAlbumPages->getTotalCount())
+        return;
+    m_LstCtrlAlbumPages->selectItem(index, index, true);
+    m_nSelIdx = index;
+    markOpenPage(index);
 }
 
 void FOLStoryBoardController::addFavourite(const QString& path)

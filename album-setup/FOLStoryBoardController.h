@@ -51,6 +51,7 @@ public:
     void albumOpened() override;
     void albumClosed() override;
     void setPageBorder(int index, const QColor& colour, unsigned size) override;
+    void pageInFront(int index) override;
     void addFavourite(const QString& path) override;
     void refreshFavourites() override;
     void clearFavourites() override;

@@ -1077,6 +1077,16 @@ void FOLController::bringPageToFront(FOLDocument& document)
     if (m_windows)
         m_windows->reArrangeWindows();
     hideOtherPageWindows(document);
+    pageInFront(document);
+}
+
+void FOLController::pageInFront(const FOLDocument& document)
+{
+    FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;
+    FOLStoryBoardRole* strip = roles ? roles->storyBoard() : nullptr;
+    if (strip && m_ptrAlbumData)
+        if (const int index = m_ptrAlbumData->getIndex(&document); index >= 0)
+            strip->pageInFront(index);
 }
 
 void FOLController::hideOtherPageWindows(const FOLDocument& document)

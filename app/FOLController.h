@@ -247,6 +247,8 @@ public:
     void bringPageToFront(FOLDocument& document);
     // In the single-page view, orders out every loaded page's window but this page's.
     void hideOtherPageWindows(const FOLDocument& document);
+    // The page strip follows the page now in front: its cell becomes the chosen one.
+    void pageInFront(const FOLDocument& document);
     // With three or more loaded pages, closes the loaded page farthest from the active one
     // on the side that holds more of them; a changed page is saved first, and a page whose
     // save fails stays open.

@@ -69,6 +69,7 @@ FOLDocument* FOLDocumentController::newDocument()
             if (FOLControllerWindows* windows = m_controller.windows())
                 windows->reArrangeWindows();
             m_controller.hideOtherPageWindows(*opened);
+            m_controller.pageInFront(*opened);
         }
     }
     if (FOLControllerWindows* windows = m_controller.windows())

@@ -68,6 +68,45 @@ bool typedIn(const QWidget* palette)
     return palette->isActiveWindow() && FOLTakesKeys(palette) && isTextField(palette->focusWidget());
 }
 
+bool singleLine(const QWidget* field)
+{
+    return !qobject_cast<const QTextEdit*>(field) && !qobject_cast<const QPlainTextEdit*>(field);
+}
+
+// Who was last asked to take the keys. A command may ask the page for them and then hand them
+// to a palette's field (the text panel's Apply does): the field's claim, being the later one,
+// stands, and the page's activation is never asked of the window manager.
+struct KeyRequests {
+    QPointer<QWidget> claimed;  // the palette field being typed in
+    quint64 claimSerial = 0;
+    QPointer<QWidget> page;  // the page window waiting to take the keys
+    quint64 pageSerial = 0;
+    quint64 serial = 0;
+    bool pageQueued = false;
+    // The focus is on its way from one field of a palette to another (Tab, or a click in the
+    // next field): the first field's commit leaves the keys where they are.
+    bool fieldToField = false;
+};
+
+KeyRequests& requests()
+{
+    static KeyRequests r;
+    return r;
+}
+
+void claim(QWidget* field)
+{
+    KeyRequests& r = requests();
+    r.claimed = field;
+    r.claimSerial = ++r.serial;
+}
+
+bool claimedIn(const QWidget* palette)
+{
+    const KeyRequests& r = requests();
+    return r.claimed && r.claimed->window() == palette;
+}
+
 } // namespace
 
 bool FOLTakesKeys(const QWidget* window)
@@ -83,10 +122,42 @@ void FOLEditPaletteField(QWidget* field)
     QWidget* window = field ? field->window() : nullptr;
     if (!window)
         return;
+    const bool pageAskedSince = requests().pageSerial > requests().claimSerial;
+    claim(field);
     if (isPalette(window))
         setTakesKeys(window, true);
-    window->activateWindow();
+    // Asked of the window manager even when the palette counts as active still: the page may
+    // have been asked for the keys since, its activation on its way.
+    if (QWindow* handle = window->windowHandle(); handle && window->isVisible() && pageAskedSince)
+        handle->requestActivate();
+    else
+        window->activateWindow();
     field->setFocus(Qt::OtherFocusReason);
+}
+
+void FOLMakePageKey(QWidget* focus)
+{
+    QWidget* page = focus ? focus->window() : nullptr;
+    KeyRequests& r = requests();
+    if (!page || r.fieldToField)
+        return;
+    page->raise();
+    focus->setFocus();
+    r.page = page;
+    r.pageSerial = ++r.serial;
+    if (r.pageQueued)
+        return;
+    r.pageQueued = true;
+    QTimer::singleShot(0, qApp, [] {
+        KeyRequests& q = requests();
+        q.pageQueued = false;
+        QWidget* asked = q.page;
+        q.page = nullptr;
+        if (!asked || q.claimSerial > q.pageSerial)
+            return;
+        q.claimed = nullptr;
+        asked->activateWindow();
+    });
 }
 
 FOLKeyFocus::FOLKeyFocus(std::function<QWidget*()> pageInFront, QWidget* backdrop, QObject* parent)
@@ -113,6 +184,7 @@ bool FOLKeyFocus::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Show:
     case QEvent::MouseButtonPress:
     case QEvent::KeyPress:
+    case QEvent::FocusOut:
     case QEvent::WindowActivate:
     case QEvent::Hide:
         break;
@@ -129,21 +201,54 @@ bool FOLKeyFocus::eventFilter(QObject* watched, QEvent* event)
             setTakesKeys(widget, false);
         break;
     case QEvent::MouseButtonPress:
-        // A press on a palette's field: the user is about to type there.
-        if (QWidget* field = fieldOf(widget); field && isPalette(field->window()) && !field->window()->isActiveWindow()) {
-            setTakesKeys(field->window(), true);
-            field->window()->activateWindow();
+        // A press on a palette's field: the user is about to type there. A press anywhere
+        // else ends the typing.
+        if (QWidget* field = fieldOf(widget); field && isPalette(field->window())) {
+            claim(field);
+            if (!field->window()->isActiveWindow()) {
+                setTakesKeys(field->window(), true);
+                field->window()->activateWindow();
+            }
+        } else if (requests().claimed && requests().claimed->window() != widget->window()) {
+            requests().claimed = nullptr;
         }
         break;
-    case QEvent::KeyPress:
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QWidget* field = fieldOf(widget);
+        QWidget* palette = field ? field->window() : nullptr;
+        if (!palette || !isPalette(palette) || !typedIn(palette))
+            break;
         // Escape leaves a palette's field: the page takes the keys back.
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            QWidget* field = fieldOf(widget);
-            if (QWidget* palette = field ? field->window() : nullptr; palette && isPalette(palette) && typedIn(palette)) {
-                setTakesKeys(palette, false);
-                queueHandBack();
-            }
+        if (key->key() == Qt::Key_Escape) {
+            requests().claimed = nullptr;
+            setTakesKeys(palette, false);
+            queueHandBack();
         }
+        // Return or Enter confirms a value: the page takes the keys once the field has done
+        // with it, unless the command it ran handed them to a field again (the text panel's
+        // new line does).
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && singleLine(field)) {
+            const quint64 pressed = requests().serial;
+            QTimer::singleShot(0, this, [this, palette = QPointer<QWidget>(palette), pressed] {
+                if (!palette || requests().claimSerial > pressed)
+                    return;
+                if (claimedIn(palette))
+                    requests().claimed = nullptr;
+                setTakesKeys(palette, false);
+                handBack();
+            });
+        }
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && singleLine(field))
+            return tabToNextField(field, key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier));
+        break;
+    }
+    case QEvent::FocusOut:
+        // Sent once the focus has moved on: the field it went to is known.
+        if (QWidget* from = fieldOf(widget), *to = fieldOf(QApplication::focusWidget());
+            from && to && from != to && from->window() == to->window() && isPalette(from->window()))
+            requests().fieldToField = true;
         break;
     case QEvent::WindowActivate:
         if (widget->isWindow())
@@ -161,13 +266,41 @@ bool FOLKeyFocus::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+bool FOLKeyFocus::tabToNextField(QWidget* field, bool back)
+{
+    QWidget* palette = field->window();
+    const auto step = [back](QWidget* w) { return back ? w->previousInFocusChain() : w->nextInFocusChain(); };
+    // The focus chain runs round the window; the palette's other controls are passed by.
+    for (QWidget* next = step(field); next && next != field; next = step(next)) {
+        if (next != palette && fieldOf(next) == next && !next->focusProxy() && !next->isAncestorOf(field) &&
+            next->isVisibleTo(palette) && (next->focusPolicy() & Qt::TabFocus) && singleLine(next)) {
+            next->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
 void FOLKeyFocus::focusChanged(QWidget* old, QWidget* now)
 {
+    KeyRequests& r = requests();
+    r.fieldToField = false;
     QWidget* palette = old && isPalette(old->window()) && isTextField(old) ? old->window() : nullptr;
-    if (!palette || (now && now->window() == palette && isTextField(now)))
+    if (!palette)
+        return;
+    if (now && now->window() == palette && isTextField(now)) {
+        if (claimedIn(palette))
+            r.claimed = now;
+        return;
+    }
+    // Another window of the program activated while the field is claimed: an activation
+    // asked before the claim, come in late; the palette's own follows it.
+    if (now && now->window() != palette && claimedIn(palette))
         return;
     // The field was left: its palette takes no more keys, and hands them back if it still
     // holds them.
+    if (claimedIn(palette))
+        r.claimed = nullptr;
     setTakesKeys(palette, false);
     queueHandBack();
 }

@@ -17,6 +17,7 @@
 #include "FOLDummyWindowController.h"
 #include "FOLInformationCommands.h"
 #include "FOLKeyFocus.h"
+#include "FOLWindowMenuPages.h"
 #include "FOLMacAboutDlg.h"
 #include "FOLProjectWindows.h"
 #include "FOLBackupWindows.h"
@@ -237,6 +238,8 @@ FOLMainWindows::FOLMainWindows(FOLController& controller) : m_controller(control
         }
     });
     registerCommands();
+    if (QMenu* window = m_menus.menu("otl_menuWindow"))
+        FOLListPageWindows(*window, m_controller);
     m_pageWindows = std::make_unique<FOLControllerPageWindows>(m_controller);
     m_roles.setPageWindows(m_pageWindows.get());
     // The page in front keeps the keys whichever palette, button or menu was used.

@@ -209,6 +209,9 @@ public:
     virtual void albumClosed() {}
     // The border of one page in the page strip (the open page's is red).
     virtual void setPageBorder(int index, const QColor& colour, unsigned size) {}
+    // The page at index came to the front: its cell is the strip's chosen one, as a click on
+    // it would leave it, and marked as the open page.
+    virtual void pageInFront(int index) {}
     // The favourites strip: a photo appended at its end, or every item drawn again.
     virtual void addFavourite(const QString& path) {}
     virtual void refreshFavourites() {}

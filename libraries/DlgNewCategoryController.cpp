@@ -1,4 +1,5 @@
 #include "DlgNewCategoryController.h"
+#include "FOLApplicationOwned.h"
 
 #include "CAppInfo.h"
 #include "CCategoryInfo.h"
@@ -35,7 +36,11 @@ const QColor kDeviceGrey = QColor::fromRgbF(0.74f, 0.74f, 0.74f);
 
 DlgNewCategoryController& DlgNewCategoryController::sharedInstance()
 {
-    static DlgNewCategoryController* dialog = new DlgNewCategoryController();
+    static QPointer<DlgNewCategoryController> dialog;
+    if (!dialog) {
+        dialog = new DlgNewCategoryController();
+        FOLDeleteWithApplication(dialog);
+    }
     return *dialog;
 }
 

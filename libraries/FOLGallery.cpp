@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -362,19 +363,25 @@ void FOLGallery::onDoubleClicked(int index, const QString& path)
     v->setActive(true);
 }
 
-void FOLGallery::onKeyDown(unsigned short keyCode, unsigned long modifiers)
+bool FOLGallery::onKeyDown(unsigned short keyCode, unsigned long modifiers)
 {
-    if (!(modifiers & kFOLCommandKeyMask) || m_big)
-        return;
-    switch (keyCode) {
-    case 120: m_panel->pressBtmParentButton(FOLGalleryController::kPhotos); break;
-    case 99: m_panel->pressBtmParentButton(FOLGalleryController::kClipArt); break;
-    case 118: m_panel->pressBtmParentButton(FOLGalleryController::kBorders); break;
-    case 96: m_panel->pressBtmParentButton(FOLGalleryController::kMasks); break;
-    case 97: m_panel->pressBtmParentButton(FOLGalleryController::kBackgrounds); break;
-    case 98: m_panel->btnAddClk(); break;
-    default: break;
+    // The pane's Command keys: F2 to F6 switch the library, F7 places the chosen thumbnails.
+    static const std::map<int, int> libraries{{kFOLKeyF2, FOLGalleryController::kPhotos},
+                                              {kFOLKeyF3, FOLGalleryController::kClipArt},
+                                              {kFOLKeyF4, FOLGalleryController::kBorders},
+                                              {kFOLKeyF5, FOLGalleryController::kMasks},
+                                              {kFOLKeyF6, FOLGalleryController::kBackgrounds}};
+    const auto library = libraries.find(keyCode);
+    const bool place = keyCode == kFOLKeyF7;
+    if (library == libraries.end() && !place)
+        return false;
+    if ((modifiers & kFOLCommandKeyMask) && !m_big) {
+        if (place)
+            m_panel->btnAddClk();
+        else
+            m_panel->pressBtmParentButton(library->second);
     }
+    return true;
 }
 
 void FOLGallery::onDroppedImage(int)

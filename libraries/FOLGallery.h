@@ -46,7 +46,8 @@ public:
     void onSelectnChange(int index, int state);
     void onRightClicked(int index, const QString& path);
     void onDoubleClicked(int index, const QString& path);
-    void onKeyDown(unsigned short keyCode, unsigned long modifiers);
+    // Whether the key is one of the pane's own; taken when Command is held with it.
+    bool onKeyDown(unsigned short keyCode, unsigned long modifiers);
     void onDroppedImage(int index);
 
     // Lists the selected category's folder again, the selection emptied; false, with

@@ -1,4 +1,5 @@
 #include "FOLGalleryController.h"
+#include "FOLApplicationOwned.h"
 
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
@@ -17,6 +18,7 @@
 #include "FOLDocumentController.h"
 #include "FOLDrawView.h"
 #include "FOLGallery.h"
+#include "FOLKeyTable.h"
 #include "FOLGalleryPlacing.h"
 #include "FOLLibraryKinds.h"
 #include "FOLMac_Edtr_Alert.h"
@@ -167,9 +169,16 @@ void FOLGalleryBoxHost::newEmptyText()
 
 FOLGalleryController* FOLGalleryController::sharedGalleryController()
 {
-    static FOLGalleryController* panel = new FOLGalleryController;
+    static QPointer<FOLGalleryController> panel;
+    if (!panel) {
+        panel = new FOLGalleryController;
+        FOLDeleteWithApplication(panel);
+    }
     return panel;
 }
+
+// The big window is a window of its own, not a child: it goes with the pane.
+FOLGalleryController::~FOLGalleryController() { delete m_bigWindow; }
 
 FOLuBitmapButton* FOLGalleryController::makeButton(QWidget* parent, std::map<int, FOLuBitmapButton*>& into, int tag,
                                                    const char* strip, const char* label, const char* tooltip,
@@ -1312,13 +1321,14 @@ void FOLGalleryController::onShowSmallGallery()
 
 bool FOLGalleryController::performKeyEquivalent(int macKeyCode, unsigned long flags)
 {
-    // S, E, T and C, forwarded by the canvas: shapes, effects, text and colour balance.
+    // S, E, T and C, forwarded by the canvas: shapes, effects, text and colour balance; and
+    // the pane's own Command keys F2 to F7, as the pane takes them when it holds the keys.
     switch (macKeyCode) {
-    case 1: pressBtmParentButton(kShapes); return true;
-    case 14: pressBtmParentButton(kEffects); return true;
-    case 17: pressBtmParentButton(kText); return true;
-    case 8: pressBtmParentButton(kColorBal); return true;
-    default: return false;
+    case kFOLKeyS: pressBtmParentButton(kShapes); return true;
+    case kFOLKeyE: pressBtmParentButton(kEffects); return true;
+    case kFOLKeyT: pressBtmParentButton(kText); return true;
+    case kFOLKeyC: pressBtmParentButton(kColorBal); return true;
+    default: return m_dlgGallery->onKeyDown(static_cast<unsigned short>(macKeyCode), flags);
     }
 }
 

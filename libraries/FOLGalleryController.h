@@ -198,6 +198,7 @@ protected:
 
 private:
     FOLGalleryController();
+    ~FOLGalleryController() override;
     // A page is in front: the page controls wait for its window to go.
     void pageInFront(FOLDrawView* view);
     FOLuBitmapButton* makeButton(QWidget* parent, std::map<int, FOLuBitmapButton*>& into, int tag, const char* strip,

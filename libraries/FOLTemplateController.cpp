@@ -1,4 +1,5 @@
 #include "FOLTemplateController.h"
+#include "FOLApplicationOwned.h"
 
 #include "ImportTemplateDlgController.h"
 
@@ -129,8 +130,10 @@ int FOLBackgroundFill::gradientModeOf(const FOLBackgroundFill& fill)
 FOLTemplateController* FOLTemplateController::sharedTemplateController()
 {
     static QPointer<FOLTemplateController> shared;
-    if (!shared)
+    if (!shared) {
         shared = new FOLTemplateController;
+        FOLDeleteWithApplication(shared);
+    }
     return shared;
 }
 

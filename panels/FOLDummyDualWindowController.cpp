@@ -1,4 +1,5 @@
 #include "FOLDummyDualWindowController.h"
+#include "FOLApplicationOwned.h"
 
 #include "FOLController.h"
 #include "FOLDragSources.h"
@@ -92,7 +93,11 @@ void FOLDummyView::popCursor()
 
 FOLDummyDualWindowController* FOLDummyDualWindowController::sharedDummyDualWindowController()
 {
-    static FOLDummyDualWindowController* backdrop = new FOLDummyDualWindowController;
+    static QPointer<FOLDummyDualWindowController> backdrop;
+    if (!backdrop) {
+        backdrop = new FOLDummyDualWindowController;
+        FOLDeleteWithApplication(backdrop);
+    }
     return backdrop;
 }
 

@@ -1,4 +1,5 @@
 #include "FOLEffectsBoxController.h"
+#include "FOLApplicationOwned.h"
 
 #include <QWindow>
 
@@ -115,7 +116,11 @@ private:
 
 FOLEffectsBoxController* FOLEffectsBoxController::sharedEffectsBoxController()
 {
-    static FOLEffectsBoxController* box = new FOLEffectsBoxController;
+    static QPointer<FOLEffectsBoxController> box;
+    if (!box) {
+        box = new FOLEffectsBoxController;
+        FOLDeleteWithApplication(box);
+    }
     return box;
 }
 

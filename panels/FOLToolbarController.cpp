@@ -1,4 +1,5 @@
 #include "FOLToolbarController.h"
+#include "FOLApplicationOwned.h"
 
 #include "CAlbumConfigData.h"
 #include "CAlbumManager.h"
@@ -236,7 +237,11 @@ FOLToolbarController::~FOLToolbarController() { FOLDocument::setUndoListener({})
 
 FOLToolbarController* FOLToolbarController::sharedToolbarController()
 {
-    static FOLToolbarController* toolbar = new FOLToolbarController;
+    static QPointer<FOLToolbarController> toolbar;
+    if (!toolbar) {
+        toolbar = new FOLToolbarController;
+        FOLDeleteWithApplication(toolbar);
+    }
     return toolbar;
 }
 

@@ -10,6 +10,7 @@
 #include "FOLDlgText.h"
 #include "FOLDocument.h"
 #include "FOLFormatters.h"
+#include "FOLKeyFocus.h"
 #include "FOLMacColorPicker.h"
 #include "FOLSteppedFields.h"
 #include "FOLuBitmapButton.h"
@@ -236,7 +237,7 @@ void NVXMultiLineTextController::applyText()
     const std::vector<CPaintObj*> list =
         page.document->getObjects().empty() ? std::vector<CPaintObj*>() : page.selection();
     btnApplyClk(page.document, page.view, list);
-    m_otlMultiLineTextView->setFocus();
+    FOLEditPaletteField(m_otlMultiLineTextView);
     page.view->onUpdate(0, nullptr);
 }
 
@@ -357,7 +358,7 @@ void NVXMultiLineTextController::onBtnNewClk()
     page.view->onUpdate(0, nullptr);
     m_bShCrtNewObj = true;
     setControls(false);
-    m_otlMultiLineTextView->setFocus();
+    FOLEditPaletteField(m_otlMultiLineTextView);
 }
 
 // --- font, size, alignment, colour ----------------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<int, int>, 26> kKeys{{
+constexpr std::array<std::pair<int, int>, 32> kKeys{{
     {kFOLKeyS, Qt::Key_S},
     {kFOLKeyF, Qt::Key_F},
     {kFOLKeyC, Qt::Key_C},
@@ -32,6 +32,12 @@ constexpr std::array<std::pair<int, int>, 26> kKeys{{
     {kFOLKeyRightArrow, Qt::Key_Right},
     {kFOLKeyDownArrow, Qt::Key_Down},
     {kFOLKeyUpArrow, Qt::Key_Up},
+    {kFOLKeyF2, Qt::Key_F2},
+    {kFOLKeyF3, Qt::Key_F3},
+    {kFOLKeyF4, Qt::Key_F4},
+    {kFOLKeyF5, Qt::Key_F5},
+    {kFOLKeyF6, Qt::Key_F6},
+    {kFOLKeyF7, Qt::Key_F7},
 }};
 
 constexpr std::array<std::pair<unsigned long, Qt::KeyboardModifier>, 4> kModifiers{{

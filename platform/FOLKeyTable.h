@@ -24,10 +24,16 @@ enum FOLMacKeyCode : int {
     kFOLKeyDelete = 51,        // backspace
     kFOLKeyEscape = 53,
     kFOLKeyEnter = 76,         // keypad enter
+    kFOLKeyF5 = 96,
+    kFOLKeyF6 = 97,
+    kFOLKeyF7 = 98,
+    kFOLKeyF3 = 99,
     kFOLKeyHome = 115,
     kFOLKeyPageUp = 116,
     kFOLKeyForwardDelete = 117,
+    kFOLKeyF4 = 118,
     kFOLKeyEnd = 119,
+    kFOLKeyF2 = 120,
     kFOLKeyPageDown = 121,
     kFOLKeyLeftArrow = 123,
     kFOLKeyRightArrow = 124,

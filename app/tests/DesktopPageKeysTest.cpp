@@ -1,30 +1,43 @@
 // The keys and modifiers of the page in front on a real X11 desktop (Xvfb and openbox in its
 // own configuration, started and ended by the test), sent as the X server's own key and
 // pointer events: after a click on the toolbar, the menu bar or a panel the page still takes
-// its keys, and Shift held on a handle resizes about the centre.
+// its keys, a palette being typed in keeps them through its own buttons and Tab, Page Up shows
+// the page it goes to, the gallery's Command keys reach it from the page, and Shift held on a
+// handle resizes about the centre.
 #include "support/DesktopPointer.h"
 #include "support/AppTestSupport.h"
 #include "support/WholeProgram.h"
 
+#include "CPaintMultiLineText.h"
 #include "CPaintPhoto.h"
+#include "CPaintText.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDrawView.h"
+#include "FOLDlgText.h"
 #include "FOLDrawWindowController.h"
+#include "FOLEffectsBoxController.h"
 #include "FOLGalleryController.h"
+#include "FOLLibraryKinds.h"
 #include "FOLMacInfoPanelController.h"
 #include "FOLMainWindows.h"
 #include "FOLMenuBars.h"
+#include "FOLPanelBase.h"
 #include "FOLProgramWindows.h"
 #include "FOLStoryBoardController.h"
+#include "FOLStoryBoardRules.h"
 #include "FOLTemplateController.h"
+#include "FOLThumbListCtrl.h"
 #include "FOLToolbarController.h"
 #include "FOLuBitmapButton.h"
+#include "NVXMultiLineTextController.h"
+#include "TECustomSlider.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -129,10 +142,79 @@ std::string activeName(const PageScene& scene)
 {
     const quint64 active = activeWindow();
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowHandle() && xid(w) == active)
+        if (w->windowHandle() && w->windowHandle()->handle() && xid(w) == active)
             return (w->objectName().isEmpty() ? std::string(w->metaObject()->className()) : w->objectName().toStdString()) +
-                   (w == scene.view->window() ? " (the page)" : "");
-    return "window " + std::to_string(active);
+                   (w == scene.view->window() ? " (the page)" : "") + (w->isVisible() ? "" : " (hidden)");
+    // None of the program's windows as it knows them: what the window manager calls it.
+    const QString name = run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(active), QStringLiteral("WM_NAME"),
+                                                       QStringLiteral("WM_CLASS"), QStringLiteral("WM_TRANSIENT_FOR")});
+    return "window " + std::to_string(active) + " (" + name.simplified().toStdString() + ")";
+}
+
+QString textOf(const QWidget* field)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(field))
+        return line->text();
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(field))
+        return text->toPlainText();
+    return {};
+}
+
+// The keys are with `field`: typed there they reach it, and the page took none of them: the
+// photo is on the page where it was.
+void expectTypedIn(PageScene& scene, QWidget* field, const QString& typed, const std::string& after)
+{
+    SCOPED_TRACE(after);
+    // An activation asked for on the way may still come in.
+    settle();
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == xid(field->window()) && field->hasFocus(); }, 5000))
+        << "the keys are with " << activeName(scene);
+    ASSERT_TRUE(press({QStringLiteral("End")}));
+    const QString before = textOf(field);
+    const FOLRect at = scene.photo->getPosition();
+    // A number field takes Backspace (the page's Delete); a text field the letters typed.
+    const bool backspace = typed.isEmpty();
+    ASSERT_TRUE(backspace ? press({QStringLiteral("BackSpace")}) : pointer({"type", "--delay", "40", typed}));
+    const QString expected = backspace ? before.chopped(1) : before + typed;
+    EXPECT_TRUE(waitFor([&] { return textOf(field) == expected; }, 5000))
+        << "typed '" << (backspace ? std::string("Backspace") : typed.toStdString()) << "' after '" << before.toStdString()
+        << "', the field shows '" << textOf(field).toStdString() << "'; the active window is " << activeName(scene);
+    const auto& objects = scene.view->folDocument()->getObjects();
+    EXPECT_TRUE(std::any_of(objects.begin(), objects.end(), [&](const auto& o) { return o == scene.photo; }))
+        << "the photo left the page";
+    EXPECT_EQ(rectText(scene.photo->getPosition()), rectText(at)) << "the photo moved";
+}
+
+// Right pressed `times` moves the picked photo that many screen pixels: the page has the keys.
+void expectThePageTakesTheArrows(PageScene& scene, int times, const std::string& after)
+{
+    SCOPED_TRACE(after);
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == xid(scene.view->window()); }, 5000))
+        << "the keys are with " << activeName(scene);
+    const FOLRect before = scene.photo->getPosition();
+    const float step = 1 / scene.view->zoomScale();
+    ASSERT_TRUE(press(QStringList(times, QStringLiteral("Right"))));
+    const auto moved = [&] { return scene.photo->getPosition().origin.x - before.origin.x; };
+    waitFor([&] { return std::abs(moved() - times * step) < 0.01f; }, 5000);
+    EXPECT_NEAR(moved(), times * step, 0.01f) << "the active window is " << activeName(scene);
+}
+
+// The gallery's button `tag` clicked: whether `shown`, a panel or a field in it, comes up.
+bool shownFromGallery(int tag, QWidget* shown)
+{
+    FOLuBitmapButton* button = G::sharedGalleryController()->button(tag);
+    clickAndSettle(button, button->rect().center());
+    return waitFor([&] { return shown->isVisible(); }, kPatience);
+}
+
+// The number fields of a palette a user can type in now, in the order Tab visits them.
+QList<QLineEdit*> numberFields(QWidget* palette)
+{
+    QList<QLineEdit*> fields;
+    for (QWidget* w = palette->nextInFocusChain(); w && w != palette; w = w->nextInFocusChain())
+        if (auto* field = qobject_cast<QLineEdit*>(w); field && field->isVisible() && field->isEnabled() && !field->isReadOnly())
+            fields.append(field);
+    return fields;
 }
 
 } // namespace
@@ -372,5 +454,237 @@ TEST(DesktopPageKeys, ShiftOnAHandleResizesAboutTheCentreAndKeepProportionsHolds
         ASSERT_NE(saved, nullptr);
         EXPECT_EQ(saved->getPhotoFileName(), file);
         EXPECT_EQ(rectText(saved->getPosition()), rectText(resized)) << "the saved page holds another frame";
+    });
+}
+
+// Each palette that holds a text or number field, its field clicked and typed in, then its
+// own buttons and keys pressed (the text panel's Return, Apply, a drag of its outline slider
+// and New; the text block's New; Tab in the number fields of the effects box, the colour
+// panel and the size panel): the next letters typed reach its field, and the
+// page took none of them. Return in a number field, and a click on the page, give the keys
+// to the page: the arrows move the photo.
+TEST(DesktopPageKeys, APaletteBeingTypedInKeepsTheKeysThroughItsButtonsAndTab)
+{
+    onTheDesktop([](PageScene& scene) {
+        G* gallery = G::sharedGalleryController();
+        FOLDocument* page = scene.view->folDocument();
+        const auto textsReading = [&](const std::string& wording) {
+            int n = 0;
+            for (const auto& o : page->getObjects()) {
+                if (const auto* t = dynamic_cast<const CPaintText*>(o.get()))
+                    n += t->getTextString() == std::optional<std::string>(wording);
+                if (const auto* b = dynamic_cast<const CPaintMultiLineText*>(o.get()))
+                    n += b->getTextString() == wording;
+            }
+            return n;
+        };
+
+        // The text panel, with nothing picked: its Text button, the text typed, Return, Apply,
+        // the outline slider dragged, New.
+        scene.view->select(nullptr, false);
+        auto* text = gallery->otlTextBox()->findChild<FOLDlgText*>();
+        ASSERT_TRUE(text);
+        QLineEdit* line = text->otlEditText();
+        ASSERT_TRUE(shownFromGallery(G::kText, line)) << "no text panel";
+        clickAndSettle(line, line->rect().center());
+        ASSERT_NO_FATAL_FAILURE(expectTypedIn(scene, line, QStringLiteral("Hello"), "a click in the text field"));
+        ASSERT_TRUE(press({QStringLiteral("Return")}));
+        EXPECT_TRUE(waitFor([&] { return textsReading("Hello") == 1; }, 5000)) << "Return did not place the text";
+        ASSERT_NO_FATAL_FAILURE(expectTypedIn(scene, line, QStringLiteral("World"), "Return in the text field"));
+        clickAndSettle(text->otlApplyText(), text->otlApplyText()->rect().center());
+        EXPECT_TRUE(waitFor([&] { return textsReading("World") == 1; }, 5000)) << "Apply did not apply the text";
+        ASSERT_NO_FATAL_FAILURE(expectTypedIn(scene, line, QStringLiteral("ec"), "Apply"));
+        TECustomSlider* outline = text->valueChannel(FOLDlgText::kOutline)->slider();
+        ASSERT_TRUE(outline->isEnabled()) << "the outline slider is grey with a text picked";
+        const QPoint across(outline->width() / 3, outline->height() / 2);
+        ASSERT_TRUE(drag(outline->mapToGlobal(QPoint(2, across.y())), outline->mapToGlobal(across)));
+        ASSERT_NO_FATAL_FAILURE(expectTypedIn(scene, line, QStringLiteral("ce"), "a drag of the outline slider"));
+        clickAndSettle(text->otlNewText(), text->otlNewText()->rect().center());
+        ASSERT_NO_FATAL_FAILURE(expectTypedIn(scene, line, QStringLiteral("tc"), "New"));
+        screenshot(QStringLiteral("text-panel-typed-in"));
+
+        // The text block: its text typed makes a block; after New the next text makes another.
+        auto* block = gallery->otlMultiLineTextBox()->findChild<NVXMultiLineTextController*>();
+        ASSERT_TRUE(block);
+        QPlainTextEdit* wording = block->otlMultiLineTextView();
+        ASSERT_TRUE(shownFromGallery(G::kMultiLineText, wording)) << "no text-block panel";
+        clickAndSettle(wording, wording->rect().center());
+        ASSERT_NO_FATAL_FAILURE(expectTypedIn(scene, wording, QStringLiteral("Dear"), "a click in the text block's text"));
+        EXPECT_TRUE(waitFor([&] { return textsReading("Dear") == 1; }, 5000)) << "the typing made no block";
+        ASSERT_TRUE(block->otlNewText()->isEnabled());
+        clickAndSettle(block->otlNewText(), block->otlNewText()->rect().center());
+        ASSERT_NO_FATAL_FAILURE(expectTypedIn(scene, wording, QStringLiteral("Friends"), "the text block's New"));
+        EXPECT_TRUE(waitFor([&] { return textsReading("Friends") == 1 && textsReading("Dear") == 1; }, 5000))
+            << "the text typed after New made no block of its own";
+        screenshot(QStringLiteral("text-block-typed-in"));
+        // The texts leave the page: the clicks below are for the photo under them.
+        scene.view->select(nullptr, false);
+        std::erase_if(page->getObjects(), [&](const auto& o) { return o != scene.photo; });
+        scene.view->update();
+
+        // The number fields: Tab goes on to the next field of the same palette and keeps the
+        // keys; Return gives them to the page.
+        struct Palette {
+            const char* name;
+            std::function<QWidget*()> open;
+        };
+        const Palette palettes[] = {
+            {"the effects box",
+             [&]() -> QWidget* {
+                 QWidget* box = FOLEffectsBoxController::sharedEffectsBoxController();
+                 if (!box->isVisible())
+                     shownFromGallery(G::kEffects, box);
+                 return waitFor([&] { return box->isVisible() && stacking().contains(xid(box)); }, kPatience) ? box : nullptr;
+             }},
+            {"the colour panel",
+             [&]() -> QWidget* {
+                 QWidget* box = gallery->otlColorBox();
+                 return shownFromGallery(G::kColorBal, box) ? box : nullptr;
+             }},
+            {"the size and position panel",
+             [&]() -> QWidget* {
+                 chooseFromMenuBar(scene.controller, "otl_menuView", "otl_menuViewPositionsizeWindow");
+                 QWidget* panel = FOLMacInfoPanelController::sharedInfoPanelController();
+                 return waitFor([&] { return panel->isVisible() && stacking().contains(xid(panel)); }, kPatience) ? panel : nullptr;
+             }},
+        };
+        for (const Palette& palette : palettes) {
+            SCOPED_TRACE(palette.name);
+            ASSERT_NO_FATAL_FAILURE(scene.pick());
+            QWidget* box = palette.open();
+            ASSERT_TRUE(box) << "it did not come";
+            const QList<QLineEdit*> fields = numberFields(box);
+            ASSERT_GE(fields.size(), 2) << "fewer than two fields to type in";
+            clickAndSettle(fields[0], fields[0]->rect().center());
+            ASSERT_NO_FATAL_FAILURE(expectTypedIn(scene, fields[0], QString(), "a click in its first field"));
+            ASSERT_TRUE(press({QStringLiteral("Tab")}));
+            QWidget* next = nullptr;
+            EXPECT_TRUE(waitFor([&] {
+                next = QApplication::focusWidget();
+                return next && next != fields[0] && fields.contains(qobject_cast<QLineEdit*>(next));
+            }, 5000)) << "Tab did not go on to another field of the palette";
+            if (next)
+                ASSERT_NO_FATAL_FAILURE(expectTypedIn(scene, next, QString(), "Tab"));
+            screenshot(QStringLiteral("tab-%1").arg(QString::fromLatin1(palette.name).section(' ', 1, 1)));
+            ASSERT_TRUE(press({QStringLiteral("Return")}));
+            ASSERT_NO_FATAL_FAILURE(expectThePageTakesTheArrows(scene, 3, "Return in a number field"));
+        }
+        // A click on the page after typing in a field.
+        QLineEdit* width = FOLMacInfoPanelController::sharedInfoPanelController()->otlWField;
+        clickAndSettle(width, width->rect().center());
+        ASSERT_NO_FATAL_FAILURE(scene.pick());
+        ASSERT_NO_FATAL_FAILURE(expectThePageTakesTheArrows(scene, 10, "a click on the page"));
+    });
+}
+
+// The strip follows the page in front, and Page > Delete Page asks about that page: after
+// Add a blank page, after Page Down, after Page Up back to a page opened before (whose window
+// is then the one in front and the one Undo changes), and after a page chosen from the
+// Window menu, which lists the open pages by their titles. Command+F3 and Command+F2 typed on
+// the page switch the gallery's library.
+TEST(DesktopPageKeys, PageUpShowsThePageItActsOnAndTheWindowMenuListsThePages)
+{
+    onTheDesktop([](PageScene& scene) {
+        FOLController& controller = scene.controller;
+        CAlbumManager* album = controller.albumData();
+        ASSERT_TRUE(album && album->getNoOfAlbumPages() >= 3);
+        const FOLStripAlbum strip{album->isPanaromic(), album->hasCoverPage(), album->isFirstPagePosInRight()};
+        const auto inFront = [&](FOLDocument* page, const std::string& after) {
+            QWidget* window = controller.documentController().windowOf(page);
+            EXPECT_TRUE(window && waitFor([&] { return window->isVisible() && activeWindow() == xid(window); }, kPatience))
+                << after << ": the page's window is not the one in front; the active window is " << activeName(scene);
+            const int cell = FOLStoryBoardController::sharedStoryBoardController()->m_LstCtrlAlbumPages->getNextSelectedItem(-1);
+            EXPECT_EQ(cell, album->getIndex(page)) << after << ": the strip's chosen cell is another page's";
+        };
+        const auto deletePageAsksAbout = [&](FOLDocument* page, const std::string& after) {
+            SCOPED_TRACE(after);
+            scene.session.answerNext({1});
+            const qsizetype asked = scene.session.alerts().size();
+            ASSERT_NO_FATAL_FAILURE(chooseFromMenuBar(controller, "otl_menuPage", "otl_menuPageDelpage"));
+            ASSERT_TRUE(waitFor([&] { return scene.session.alerts().size() > asked; }, kPatience)) << "Delete Page asked nothing";
+            const int index = album->getIndex(page);
+            EXPECT_TRUE(scene.session.alerts().last().contains(FOLDeletePageQuestion(FOLStripPageLabel(index, strip))))
+                << "Delete Page asked: " << scene.session.alerts().last().toStdString() << "; the page in front is "
+                << index;
+            EXPECT_EQ(album->getDocPtr(index), page) << "No deleted the page";
+        };
+        const auto pageKey = [&](const char* key) {
+            FOLDocument* from = controller.getActiveDoc();
+            EXPECT_TRUE(press({QString::fromLatin1(key)}));
+            EXPECT_TRUE(waitFor([&] { return controller.getActiveDoc() && controller.getActiveDoc() != from; }, kPatience))
+                << key << " did not go to another page";
+            FOLDocument* to = controller.getActiveDoc();
+            inFront(to, key);
+            return to;
+        };
+        const auto fromWindowMenu = [&](FOLDocument* page) {
+            auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
+            ASSERT_NE(windows, nullptr);
+            QMenuBar* bar = windows->backdrop()->menuBar();
+            QMenu* menu = windows->menus().menu("otl_menuWindow");
+            ASSERT_TRUE(bar && menu);
+            clickAndSettle(bar, bar->actionGeometry(menu->menuAction()).center());
+            ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }, kPatience)) << "the Window menu did not open";
+            QAction* item = nullptr;
+            QStringList listed;
+            for (QAction* a : menu->actions()) {
+                listed << a->text();
+                if (a->text() == controller.documentController().windowOf(page)->windowTitle())
+                    item = a;
+            }
+            for (const auto& open : controller.documentController().documents())
+                EXPECT_TRUE(listed.contains(controller.documentController().windowOf(open.get())->windowTitle()))
+                    << listed.join(" | ").toStdString();
+            ASSERT_TRUE(item) << listed.join(" | ").toStdString();
+            screenshot(QStringLiteral("window-menu"));
+            clickAndSettle(menu, menu->actionGeometry(item).center());
+            inFront(page, "the Window menu");
+        };
+
+        // A blank page added: it is in front, and the one Delete Page asks about.
+        FOLDocument* first = scene.view->folDocument();
+        FOLuBitmapButton* blank = FOLTemplateController::sharedTemplateController()->button(FOLTemplateController::kBlank);
+        ASSERT_TRUE(blank && blank->isEnabled());
+        clickAndSettle(blank, blank->rect().center());
+        ASSERT_TRUE(waitFor([&] { return album->getNoOfAlbumPages() >= 4 && controller.getActiveDoc() != first; }, kPatience))
+            << "Add a blank page added none";
+        FOLDocument* added = controller.getActiveDoc();
+        inFront(added, "Add a blank page");
+
+        // Back to the first page through the Window menu; Page Down twice, Page Up once.
+        ASSERT_NO_FATAL_FAILURE(fromWindowMenu(first));
+        FOLDocument* second = pageKey("Next");
+        ASSERT_TRUE(second && album->getIndex(second) == 1);
+        auto* secondView = dynamic_cast<FOLDrawView*>(second->drawView());
+        ASSERT_TRUE(secondView && !second->getObjects().empty());
+        CPaintObj* object = second->getObjects().back().get();
+        secondView->select(object, false);
+        const FOLRect placed = object->getPosition();
+        ASSERT_TRUE(press(QStringList(5, QStringLiteral("Right"))));
+        ASSERT_TRUE(waitFor([&] { return rectText(object->getPosition()) != rectText(placed); }, 5000))
+            << "Right did not nudge the object on the second page";
+        const FOLRect nudged = object->getPosition();
+        FOLDocument* third = pageKey("Next");
+        ASSERT_TRUE(third && album->getIndex(third) == 2);
+        ASSERT_EQ(pageKey("Prior"), second) << "Page Up did not go back to the second page";
+        QWidget* thirdWindow = controller.documentController().windowOf(third);
+        EXPECT_TRUE(waitFor([&] { return !thirdWindow->isVisible() || isAbove(secondView->window(), thirdWindow); }, 5000))
+            << "the page left lies over the page in front";
+        screenshot(QStringLiteral("page-up"));
+        // Undo acts on the page in front, and Delete Page asks about it.
+        ASSERT_TRUE(press({QStringLiteral("ctrl+z")}));
+        EXPECT_TRUE(waitFor([&] { return rectText(object->getPosition()) != rectText(nudged); }, 5000))
+            << "Ctrl+Z did not undo the nudge on the page in front: " << rectText(object->getPosition());
+        // Page > Delete Page asks about the strip's chosen cell; the demo album holds no page
+        // more than its product's least, so the item is grey there.
+        if (dynamic_cast<FOLMainWindows*>(controller.windows())->menus().validateCommand("deletePage:").enabled)
+            ASSERT_NO_FATAL_FAILURE(deletePageAsksAbout(second, "Page Up"));
+        ASSERT_NO_FATAL_FAILURE(fromWindowMenu(third));
+
+        // The gallery pane's Command keys, typed on the page.
+        ASSERT_TRUE(press({QStringLiteral("ctrl+F3")}));
+        EXPECT_TRUE(waitFor([] { return nThumbOpenMode == 4; }, 5000)) << "Ctrl+F3 left the library " << nThumbOpenMode;
+        ASSERT_TRUE(press({QStringLiteral("ctrl+F2")}));
+        EXPECT_TRUE(waitFor([] { return nThumbOpenMode == 3; }, 5000)) << "Ctrl+F2 left the library " << nThumbOpenMode;
     });
 }

@@ -10,6 +10,7 @@
 #include "CRotateTracker.h"
 #include "CUndoManager.h"
 #include "FOLController.h"
+#include "FOLKeyFocus.h"
 #include "FOLDocumentController.h"
 #include "FOLDrawWindowController.h"
 #include "FOLMainWindows.h"
@@ -308,11 +309,7 @@ void FOLDrawView::unsavedLookChanged()
 
 void FOLDrawView::makeKeyWindow()
 {
-    if (QWidget* w = window()) {
-        w->raise();
-        w->activateWindow();
-    }
-    setFocus();
+    FOLMakePageKey(this);
 }
 
 // --- activation and full screen ----------------------------------------------------------------------

@@ -14,7 +14,6 @@
 #include "CPaintText.h"
 #include "FOLCanvasDrawing.h"
 #include "FOLController.h"
-#include "FOLDocumentController.h"
 #include "FOLKeyTable.h"
 #include "FOLRuler.h"
 #include "GridLine.h"
@@ -31,19 +30,13 @@ FOLController* appController() { return FOLController::sharedController(); }
 
 constexpr float kStrip = 40;  // the strips along the top and left of the visible area
 
-// Brings an open page's window forward, or opens the page.
+// Brings an open page's window forward, as every other road does, or opens the page.
 void showPage(FOLController& c, CAlbumManager& album, int index)
 {
-    if (auto* loaded = dynamic_cast<FOLDocument*>(album.getDocPtr(index))) {
-        if (QWidget* w = c.documentController().windowOf(loaded)) {
-            w->raise();
-            w->activateWindow();
-        }
-        c.documentController().setCurrentDocument(loaded);
-        c.m_nCurrentAlbIdx = index;
-        return;
-    }
-    c.openPage(index);
+    if (auto* loaded = dynamic_cast<FOLDocument*>(album.getDocPtr(index)))
+        c.bringPageToFront(*loaded);
+    else
+        c.openPage(index);
 }
 
 bool gridShown()
@@ -515,6 +508,12 @@ bool FOLDrawView::handleKey(int code, unsigned long flags)
     case kFOLKeyC:
     case kFOLKeyF:
     case kFOLKeyQ:
+    case kFOLKeyF2:
+    case kFOLKeyF3:
+    case kFOLKeyF4:
+    case kFOLKeyF5:
+    case kFOLKeyF6:
+    case kFOLKeyF7:
         // Crop mode keeps the panels off: their keys wait until the crop is done.
         if (!cropping)
             forwardKeyToPanel(code, flags);

@@ -12,6 +12,9 @@ TEST(KeyTable, KeyCodesMapBothWays)
         {48, Qt::Key_Tab},          {123, Qt::Key_Left}, {126, Qt::Key_Up},     {115, Qt::Key_Home},
         {1, Qt::Key_S},             {14, Qt::Key_E},     {17, Qt::Key_T},       {8, Qt::Key_C},
         {3, Qt::Key_F},             {12, Qt::Key_Q},
+        // The gallery pane's Command keys.
+        {120, Qt::Key_F2},          {99, Qt::Key_F3},    {118, Qt::Key_F4},     {96, Qt::Key_F5},
+        {97, Qt::Key_F6},           {98, Qt::Key_F7},
     };
     for (const auto& [mac, qt] : keys) {
         EXPECT_EQ(FOLQtKeyFromMacKeyCode(mac), qt) << mac;

@@ -1,6 +1,7 @@
 // The e-mail dialog on the demo album: pages rendered by the controller's export worker and
 // handed to the real xdg-email, whose MAILER is a stand-in recording the mailto address.
 #include "support/DemoAlbumFixture.h"
+#include "support/EscapeAsCancel.h"
 #include "support/EventWait.h"
 
 #include "CAlbumManager.h"
@@ -195,6 +196,15 @@ TEST_F(EmailDialogTest, TheProgramGoesOnWhileTheMailProgramRuns)
     EXPECT_TRUE(waitUntil([&] { return mails().size() == 1; }));
     QFile(release).open(QIODevice::WriteOnly);
     EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(ended); }));
+}
+
+// Idle, Escape closes the dialog as its Cancel does, wherever the focus is: the page list's
+// thumbnails, a field, a button.
+TEST_F(EmailDialogTest, EscapeClosesTheIdleDialogWhereverTheFocusIs)
+{
+    FOLMacDlgEmailController& d = dialog();
+    const QStringList kept = controlsKeepingEscape(d);
+    EXPECT_TRUE(kept.isEmpty()) << "Escape left the dialog open on " << kept.join(", ").toStdString();
 }
 
 TEST_F(EmailDialogTest, EscapeDuringTheExportStopsItAndKeepsTheDialog)

@@ -2,6 +2,7 @@
 // and what the dialog does when something fails.
 #include "support/AppTestSupport.h"
 #include "TestApplication.h"
+#include "support/EscapeAsCancel.h"
 #include "support/EventWait.h"
 #include "support/LibraryWait.h"
 
@@ -278,6 +279,15 @@ TEST_F(SlideShowDialogTest, FailuresAreReportedAndTheDialogIsIdleAgain)
         }
         expectIdle(*d);
     }
+}
+
+// Idle, Escape closes the dialog as its Cancel does, wherever the focus is: the page list's
+// thumbnails, a field, a button.
+TEST_F(SlideShowDialogTest, EscapeClosesTheIdleDialogWhereverTheFocusIs)
+{
+    CDlgSlideShow d(*m_controller);
+    const QStringList kept = controlsKeepingEscape(d);
+    EXPECT_TRUE(kept.isEmpty()) << "Escape left the dialog open on " << kept.join(", ").toStdString();
 }
 
 TEST_F(SlideShowDialogTest, StartingChecksTheRequest)
