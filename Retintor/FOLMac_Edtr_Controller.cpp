@@ -170,18 +170,23 @@ FOLMac_Edtr_Controller::~FOLMac_Edtr_Controller()
     writeRecent();
     cancelPreset();
     m_presetJob.wait();
-    if (!m_busConnection.isEmpty()) {
-        QDBusConnection bus(m_busConnection);
-        if (m_instance) {
-            bus.unregisterObject(QString::fromLatin1(kInstancePath));
-            bus.interface()->unregisterService(m_instanceName);
-        }
+    giveUpInstance();
+    if (!m_busConnection.isEmpty())
         QDBusConnection::disconnectFromBus(m_busConnection);
-    }
     m_instance.reset();
     m_documents.clear();
     m_toolbar.reset();
     m_bkGnd.reset();
+}
+
+void FOLMac_Edtr_Controller::giveUpInstance()
+{
+    if (m_instance && !m_instanceName.isEmpty() && !m_busConnection.isEmpty()) {
+        QDBusConnection bus(m_busConnection);
+        bus.unregisterObject(QString::fromLatin1(kInstancePath));
+        bus.interface()->unregisterService(m_instanceName);
+    }
+    m_instanceName.clear();
 }
 
 QString FOLMac_Edtr_Controller::instanceServiceName()
@@ -243,7 +248,7 @@ void FOLMac_Edtr_Controller::bringEditorForward()
     QWidget* photo = current ? current->windowController() : nullptr;
     if (photo && photo->isMinimized())
         showNormally(photo);
-    raisePhotos();
+    raisePhotos(current);
     showToolbar();
     if (m_toolbar)
         m_toolbar->raise();
@@ -261,18 +266,38 @@ void FOLMac_Edtr_Controller::activateNow(QWidget* window)
         window->activateWindow();
 }
 
-void FOLMac_Edtr_Controller::raisePhotos()
+void FOLMac_Edtr_Controller::raisePhotos(FOLMac_Edtr_Document* top)
 {
-    FOLMac_Edtr_Document* current = m_documents.empty() ? nullptr : currentDocument();
-    auto raise = [](QWidget* w) {
-        if (w && w->isVisible() && !w->isMinimized())
-            w->raise();
-    };
+    const QList<xcb_window_t> order = FOLMac_Edtr_WindowManager::stackingOrder();
+    std::vector<QWidget*> photos;
     for (const auto& d : m_documents)
-        if (d.get() != current)
-            raise(d->windowController());
-    if (current)
-        raise(current->windowController());
+        if (QWidget* w = d->windowController(); d.get() != top && w->isVisible() && !w->isMinimized())
+            photos.push_back(w);
+    std::stable_sort(photos.begin(), photos.end(), [&](const QWidget* a, const QWidget* b) {
+        return order.indexOf(FOLMac_Edtr_WindowManager::windowId(a)) < order.indexOf(FOLMac_Edtr_WindowManager::windowId(b));
+    });
+    for (QWidget* w : photos)
+        w->raise();
+    if (QWidget* w = top ? top->windowController() : nullptr; w && w->isVisible() && !w->isMinimized()) {
+        w->raise();
+        m_raisingPhoto = FOLMac_Edtr_WindowManager::windowId(w);
+    }
+}
+
+FOLMac_Edtr_Document* FOLMac_Edtr_Controller::photoOnTop(const QList<quint32>& order) const
+{
+    FOLMac_Edtr_Document* top = nullptr;
+    qsizetype highest = -1;
+    for (const auto& d : m_documents) {
+        const xcb_window_t id = FOLMac_Edtr_WindowManager::windowId(d->windowController());
+        if (id && id == m_raisingPhoto)
+            return d.get();
+        if (const qsizetype at = order.indexOf(id); at > highest && d->windowController()->isVisible()) {
+            highest = at;
+            top = d.get();
+        }
+    }
+    return top ? top : (m_documents.empty() ? nullptr : currentDocument());
 }
 
 void FOLMac_Edtr_Controller::restoreBackground()
@@ -345,23 +370,45 @@ void FOLMac_Edtr_Controller::showToolbar()
 void FOLMac_Edtr_Controller::keepWindowsTogether()
 {
     m_stackingCheckQueued = false;
-    // A waiting dialog stays above the windows it belongs to.
-    if (!m_bkGnd || m_quitting || QApplication::activeModalWidget())
-        return;
     const QList<xcb_window_t> order = FOLMac_Edtr_WindowManager::stackingOrder();
-    if (order.isEmpty() || order == m_restackedFrom)
+    const QList<xcb_window_t> before = std::exchange(m_lastStacking, order);
+    // A waiting dialog stays above the windows it belongs to.
+    if (!m_bkGnd || m_quitting || QApplication::activeModalWidget() || order.isEmpty())
         return;
     auto at = [&](const QWidget* w) -> qsizetype {
         if (!w || !w->isVisible() || w->isMinimized())
             return -1;
         return order.indexOf(FOLMac_Edtr_WindowManager::windowId(w));
     };
+    // The program's own raise of a photo not yet carried out: the stacking is the one before it.
+    if (m_raisingPhoto) {
+        const FOLMac_Edtr_Document* highestPhoto = nullptr;
+        qsizetype highest = -1;
+        bool shown = false;
+        for (const auto& d : m_documents) {
+            const qsizetype i = at(d->windowController());
+            shown = shown || (i >= 0 && FOLMac_Edtr_WindowManager::windowId(d->windowController()) == m_raisingPhoto);
+            if (i > highest) {
+                highest = i;
+                highestPhoto = d.get();
+            }
+        }
+        if (shown && FOLMac_Edtr_WindowManager::windowId(highestPhoto->windowController()) != m_raisingPhoto)
+            return;
+        m_raisingPhoto = 0;
+    }
+    const xcb_window_t raised = FOLMac_Edtr_WindowManager::raisedWindow(before, order);
     const qsizetype background = at(m_bkGnd.get());
     const qsizetype toolbar = at(m_toolbar.get());
     QList<qsizetype> photos;
+    bool photoRaised = false;
     for (const auto& d : m_documents)
-        if (const qsizetype i = at(d->windowController()); i >= 0)
+        if (const qsizetype i = at(d->windowController()); i >= 0) {
             photos << i;
+            photoRaised = photoRaised || order[i] == raised;
+        }
+    if (!raised || !(photoRaised || (background >= 0 && order[background] == raised) || (toolbar >= 0 && order[toolbar] == raised)))
+        return;
     QList<qsizetype> editor = photos;
     for (qsizetype i : {background, toolbar})
         if (i >= 0)
@@ -372,25 +419,24 @@ void FOLMac_Edtr_Controller::keepWindowsTogether()
     for (const QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible())
             own << FOLMac_Edtr_WindowManager::windowId(w);
+    auto other = [&](qsizetype i) { return !own.contains(order[i]) && !FOLMac_Edtr_WindowManager::isInOtherLayer(order[i]); };
+    // Raised in front of the user, above every other program's window: a raise that left
+    // another program's window over it was not the user bringing the editor forward.
+    for (qsizetype i = order.indexOf(raised) + 1; i < order.size(); ++i)
+        if (other(i))
+            return;
     const auto [lowest, highest] = std::minmax_element(editor.begin(), editor.end());
     bool between = false;
     for (qsizetype i = *lowest + 1; i < *highest && !between; ++i)
-        between = !own.contains(order[i]);
+        between = other(i);
     const bool photoUnder = background >= 0 && std::any_of(photos.begin(), photos.end(), [&](qsizetype i) { return i < background; });
-    // Raised alone, the toolbar would go above another program's window lying over the photos.
-    bool coveredByOther = false;
-    for (qsizetype i = *highest + 1; i < order.size() && !coveredByOther; ++i)
-        coveredByOther = !own.contains(order[i]) && !FOLMac_Edtr_WindowManager::isInOtherLayer(order[i]);
-    const bool toolbarUnder = toolbar >= 0 && *highest != toolbar && !coveredByOther;
-    if (!between && !photoUnder && !toolbarUnder) {
-        m_restackedFrom.clear();
+    const bool toolbarUnder = toolbar >= 0 && *highest != toolbar;
+    if (!between && !photoUnder && !toolbarUnder)
         return;
-    }
-    m_restackedFrom = order;
     if (between)
         m_bkGnd->raise();
     if (between || photoUnder)
-        raisePhotos();
+        raisePhotos(photoOnTop(order));
     if (m_toolbar && toolbar >= 0)
         m_toolbar->raise();
 }
@@ -455,8 +501,10 @@ bool FOLMac_Edtr_Controller::start(bool checkScreen)
     });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         // Ended another way than Quit (the session ends): the results still go back.
-        if (!m_quitting && isFoliantoRunning())
+        if (!m_quitting && isFoliantoRunning()) {
+            giveUpInstance();
             onFOL();
+        }
     });
     takeHandOver();
     return true;
@@ -721,8 +769,11 @@ bool FOLMac_Edtr_Controller::onQuit()
         if (!d->canCloseDocument())
             return false;
     m_quitting = true;
-    if (isFoliantoRunning())
+    if (isFoliantoRunning()) {
+        // Gone from the bus before the album designer hears of it: it tells a quit from Back so.
+        giveUpInstance();
         onFOL();
+    }
     QCoreApplication::exit(0);
     return true;
 }
@@ -730,9 +781,9 @@ bool FOLMac_Edtr_Controller::onQuit()
 bool FOLMac_Edtr_Controller::eventFilter(QObject* watched, QEvent* event)
 {
     // The window manager raised the background window over the photos: a click in it, its
-    // menu bar's too (which may reach an open menu first), or its activation.
-    if (m_bkGnd && watched == m_bkGnd.get() && event->type() == QEvent::WindowActivate && !QApplication::activeModalWidget())
-        raisePhotos();
+    // menu bar's too (which may reach an open menu first). Its activation alone raises nothing:
+    // the window manager gives it the keys when the user lowered the photo at work, and a raise
+    // of it is seen in the stacking (keepWindowsTogether).
     if (m_bkGnd && event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
         const auto* press = static_cast<QMouseEvent*>(event);
         const QPoint at = press->globalPosition().toPoint();
@@ -751,7 +802,7 @@ bool FOLMac_Edtr_Controller::eventFilter(QObject* watched, QEvent* event)
             && m_bkGnd->isVisible() && m_bkGnd->frameGeometry().contains(at) && !onPhoto
             && !(m_toolbar && m_toolbar->frameGeometry().contains(at))) {
             m_lastPressRaised = press->timestamp();
-            raisePhotos();
+            raisePhotos(photoOnTop(FOLMac_Edtr_WindowManager::stackingOrder()));
         }
     }
     // A maximised toolbar would cover the screen from above everything, and a maximised
@@ -929,8 +980,7 @@ void FOLMac_Edtr_Controller::bringForward(FOLMac_Edtr_Document* document)
     // In their stacking order, above whatever another program laid over them meanwhile.
     if (m_bkGnd)
         m_bkGnd->raise();
-    raisePhotos();
-    window->raise();
+    raisePhotos(document);
     if (m_toolbar)
         m_toolbar->raise();
     activateNow(window);
@@ -1079,6 +1129,14 @@ void FOLMac_Edtr_Controller::documentWillClose(FOLMac_Edtr_Document* document)
     // Destroyed once its close event has returned.
     if (closing)
         closing.release()->deleteLater();
+}
+
+void FOLMac_Edtr_Controller::photoActivated(FOLMac_Edtr_Document* document)
+{
+    // The window manager activates in the order it was asked: the program's own raise before
+    // is done by now.
+    m_raisingPhoto = 0;
+    documentBecameMain(document);
 }
 
 void FOLMac_Edtr_Controller::documentBecameMain(FOLMac_Edtr_Document* document)

@@ -123,6 +123,31 @@ bool isInOtherLayer(xcb_window_t window)
     return false;
 }
 
+xcb_window_t raisedWindow(const QList<xcb_window_t>& before, const QList<xcb_window_t>& after)
+{
+    QList<xcb_window_t> was, now;
+    for (xcb_window_t w : before)
+        if (after.contains(w))
+            was << w;
+    for (xcb_window_t w : after)
+        if (before.contains(w))
+            now << w;
+    if (was == now)
+        return 0;
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const xcb_window_t w = now[i];
+        const qsizetype from = was.indexOf(w);
+        if (from >= i)
+            continue;
+        QList<xcb_window_t> restWas = was, restNow = now;
+        restWas.removeAt(from);
+        restNow.removeAt(i);
+        if (restWas == restNow)
+            return w;
+    }
+    return 0;
+}
+
 bool isStackingChange(const void* event)
 {
     xcb_connection_t* c = FOLXConnection();

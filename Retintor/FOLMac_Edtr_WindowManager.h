@@ -32,6 +32,12 @@ void stopShowingDesktop();
 // ordinary windows (a panel, the desktop, a window kept above the others).
 bool isInOtherLayer(xcb_window_t window);
 
+// The one window the window manager brought up from one stacking list to the next (an
+// activation, a click on it, its task bar entry): the windows in both lists keep their order
+// but for it, and it lies higher than before. 0 when no window rose, or several moved (a
+// window lowered, windows mapped or gone alone change nothing).
+xcb_window_t raisedWindow(const QList<xcb_window_t>& before, const QList<xcb_window_t>& after);
+
 // Whether an X event is a change of the window manager's stacking list.
 bool isStackingChange(const void* event);
 

@@ -29,12 +29,23 @@ xcb_atom_t FOLXAtom(xcb_connection_t* c, const char* name)
     if (!c || !name)
         return XCB_ATOM_NONE;
     // A name's number holds for the life of the server, and the window events ask for the same
-    // few names again and again: each is asked of the server once per connection.
+    // few names again and again: each is asked of the server once per connection. The numbers
+    // go with the application's connection: a later one, perhaps at the same address, may talk
+    // to another server.
     static std::mutex guard;
     static std::map<std::pair<xcb_connection_t*, std::string>, xcb_atom_t> known;
+    static QObject* forgetsWith = nullptr;
     std::pair<xcb_connection_t*, std::string> key(c, name);
     {
         const std::lock_guard<std::mutex> lock(guard);
+        if (qGuiApp && forgetsWith != qGuiApp) {
+            forgetsWith = qGuiApp;
+            QObject::connect(qGuiApp, &QObject::destroyed, [] {
+                const std::lock_guard<std::mutex> lock(guard);
+                known.clear();
+                forgetsWith = nullptr;
+            });
+        }
         if (const auto it = known.find(key); it != known.end())
             return it->second;
     }
