@@ -300,18 +300,22 @@ FOLMac_Edtr_Document* FOLMac_Edtr_Controller::photoOnTop(const QList<quint32>& o
     return top ? top : (m_documents.empty() ? nullptr : currentDocument());
 }
 
-void FOLMac_Edtr_Controller::restoreBackground()
+bool FOLMac_Edtr_Controller::restoreBackground()
 {
     if (!m_bkGnd)
-        return;
+        return false;
     if ((m_bkGnd->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         || maximisedDirections(m_bkGnd.get())) {
         showNormally(m_bkGnd.get());
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             placeFrame(m_bkGnd.get(), FOLMac_Edtr_Geometry::backgroundFrame(screen->availableGeometry(), toolbarFrameHeight()));
-    } else if (!m_bkGnd->isVisible()) {
-        m_bkGnd->show();
+        return true;
     }
+    if (!m_bkGnd->isVisible()) {
+        m_bkGnd->show();
+        return true;
+    }
+    return false;
 }
 
 void FOLMac_Edtr_Controller::showToolbar()
@@ -372,9 +376,14 @@ void FOLMac_Edtr_Controller::keepWindowsTogether()
     m_stackingCheckQueued = false;
     const QList<xcb_window_t> order = FOLMac_Edtr_WindowManager::stackingOrder();
     const QList<xcb_window_t> before = std::exchange(m_lastStacking, order);
-    // A waiting dialog stays above the windows it belongs to.
-    if (!m_bkGnd || m_quitting || QApplication::activeModalWidget() || order.isEmpty())
+    if (!m_bkGnd || m_quitting || order.isEmpty())
         return;
+    // A waiting dialog stays above the windows it belongs to; whatever was raised meanwhile (a
+    // click beside it, a hand-over) is put together once it is answered.
+    if (QApplication::activeModalWidget()) {
+        m_regroupAfterDialog = true;
+        return;
+    }
     auto at = [&](const QWidget* w) -> qsizetype {
         if (!w || !w->isVisible() || w->isMinimized())
             return -1;
@@ -397,23 +406,40 @@ void FOLMac_Edtr_Controller::keepWindowsTogether()
             return;
         m_raisingPhoto = 0;
     }
-    const xcb_window_t raised = FOLMac_Edtr_WindowManager::raisedWindow(before, order);
+    const bool afterDialog = std::exchange(m_regroupAfterDialog, false);
+    const xcb_window_t activated = std::exchange(m_activatedPhoto, 0);
     const qsizetype background = at(m_bkGnd.get());
     const qsizetype toolbar = at(m_toolbar.get());
+    // A photo the user lowered under the background stays there: the photos kept with the
+    // editor are those above the background, now or in the stacking before.
+    const xcb_window_t backgroundId = FOLMac_Edtr_WindowManager::windowId(m_bkGnd.get());
+    auto aboveBackground = [&](const QList<xcb_window_t>& list, xcb_window_t id) {
+        return list.contains(id) && list.indexOf(id) > list.indexOf(backgroundId);
+    };
     QList<qsizetype> photos;
-    bool photoRaised = false;
-    for (const auto& d : m_documents)
-        if (const qsizetype i = at(d->windowController()); i >= 0) {
+    std::vector<QWidget*> keptPhotos;
+    for (const auto& d : m_documents) {
+        QWidget* w = d->windowController();
+        const xcb_window_t id = FOLMac_Edtr_WindowManager::windowId(w);
+        if (const qsizetype i = at(w); i >= 0 && (background < 0 || id == activated || aboveBackground(order, id) || aboveBackground(before, id))) {
             photos << i;
-            photoRaised = photoRaised || order[i] == raised;
+            keptPhotos.push_back(w);
         }
-    if (!raised || !(photoRaised || (background >= 0 && order[background] == raised) || (toolbar >= 0 && order[toolbar] == raised)))
-        return;
+    }
     QList<qsizetype> editor = photos;
     for (qsizetype i : {background, toolbar})
         if (i >= 0)
             editor << i;
     if (editor.size() < 2)
+        return;
+    // What brought the editor forward: the window manager's raise of one of its windows, its
+    // activation of a photo, or a dialog answered.
+    xcb_window_t raised = FOLMac_Edtr_WindowManager::raisedWindow(before, order);
+    if (!raised && activated)
+        raised = activated;
+    if (!raised && afterDialog)
+        raised = order[*std::max_element(editor.begin(), editor.end())];
+    if (!raised || !std::any_of(editor.begin(), editor.end(), [&](qsizetype i) { return order[i] == raised; }))
         return;
     QSet<xcb_window_t> own;
     for (const QWidget* w : QApplication::topLevelWidgets())
@@ -435,8 +461,14 @@ void FOLMac_Edtr_Controller::keepWindowsTogether()
         return;
     if (between)
         m_bkGnd->raise();
-    if (between || photoUnder)
-        raisePhotos(photoOnTop(order));
+    if (between || photoUnder) {
+        // In the order the window manager has them, the one on top last.
+        std::stable_sort(keptPhotos.begin(), keptPhotos.end(), [&](const QWidget* a, const QWidget* b) {
+            return order.indexOf(FOLMac_Edtr_WindowManager::windowId(a)) < order.indexOf(FOLMac_Edtr_WindowManager::windowId(b));
+        });
+        for (QWidget* w : keptPhotos)
+            w->raise();
+    }
     if (m_toolbar && toolbar >= 0)
         m_toolbar->raise();
 }
@@ -479,8 +511,11 @@ bool FOLMac_Edtr_Controller::start(bool checkScreen)
         // Whatever the window manager minimised comes back with the program, the photo at work
         // too, unless the user brought another photo forward: that one is at work now, and the
         // minimised one shown again would take the keys from it.
-        restoreBackground();
-        const auto* active = qobject_cast<FOLMac_Edtr_DrawWindowCtrller*>(QApplication::activeWindow());
+        auto* active = qobject_cast<FOLMac_Edtr_DrawWindowCtrller*>(QApplication::activeWindow());
+        // A window the window manager gives back is activated by it (after show desktop, the
+        // background): the photo the user picked takes the keys and the top back.
+        if (restoreBackground() && active && active->isVisible())
+            activateNow(active);
         const bool anotherPhoto = active && !active->isMinimized() && active->document() != currentDocument();
         if (!m_documents.empty() && !anotherPhoto)
             if (QWidget* photo = currentDocument()->windowController(); photo->isMinimized())
@@ -1134,8 +1169,13 @@ void FOLMac_Edtr_Controller::documentWillClose(FOLMac_Edtr_Document* document)
 void FOLMac_Edtr_Controller::photoActivated(FOLMac_Edtr_Document* document)
 {
     // The window manager activates in the order it was asked: the program's own raise before
-    // is done by now.
+    // is done by now. The activated photo brings the editor's other windows with it.
     m_raisingPhoto = 0;
+    m_activatedPhoto = FOLMac_Edtr_WindowManager::windowId(document->windowController());
+    if (!m_stackingCheckQueued) {
+        m_stackingCheckQueued = true;
+        QMetaObject::invokeMethod(this, [this] { keepWindowsTogether(); }, Qt::QueuedConnection);
+    }
     documentBecameMain(document);
 }
 

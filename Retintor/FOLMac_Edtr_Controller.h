@@ -226,8 +226,8 @@ private:
     // one of them lowered by the user, stays where the window manager put it.
     void keepWindowsTogether();
     // The background window shown again as it was laid out when the window manager
-    // minimised or maximised it (in one direction or both).
-    void restoreBackground();
+    // minimised or maximised it (in one direction or both); true when it was shown anew.
+    bool restoreBackground();
     void setPresetWorking(bool working);
     void setNavigationEnabled(bool enable);
     void showListedPhoto(QString path);  // a copy: opening may change the list
@@ -280,6 +280,10 @@ private:
     // The photo window the program raised on top last, until the window manager has done so
     // or a photo was activated since: a stacking seen before then is not the program's word.
     quint32 m_raisingPhoto = 0;
+    // The stacking changed while a dialog waited: the windows are put together once it is gone.
+    bool m_regroupAfterDialog = false;
+    // The photo the window system last gave the keys to, until the stacking is next looked at.
+    quint32 m_activatedPhoto = 0;
     quint64 m_lastPressRaised = 0;
     struct PresetRun;
     void finishPreset(const std::shared_ptr<PresetRun>& run);

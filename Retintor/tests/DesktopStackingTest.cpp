@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
@@ -77,6 +78,8 @@ QString installApplicationFolder(const QTemporaryDir& dir)
 QString installWithSettings(const QTemporaryDir& dir)
 {
     qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
+    // The settings' folder is read once a process: a later test's must be told.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path() + "/config");
     return installApplicationFolder(dir);
 }
 
@@ -1586,8 +1589,10 @@ TEST(DesktopStacking, ThePhotoPickedFromAnotherProgramIsTheOneOnTopAndTheOneChan
             };
             ASSERT_TRUE(waitFor(picked, XDesktop::kPatience))
                 << "the photo picked (" << target->windowTitle().toStdString() << ") is not the one on top and at work: "
-                << stackingText().toStdString() << ", active "
-                << run("xprop", {"-id", QString::number(XDesktop::activeWindow()), "WM_NAME"}).toStdString();
+                << stackingText().toStdString() << "; active: "
+                << (XDesktop::activeWindow() == XDesktop::xid(background)        ? "the background"
+                    : XDesktop::activeWindow() == XDesktop::xid(controller.toolbar()) ? "the toolbar"
+                                                                                       : run("xprop", {"-id", QString::number(XDesktop::activeWindow()), "WM_NAME"}).toStdString());
             // Whatever the editor does once the window manager has spoken leaves it so.
             settle();
             ASSERT_TRUE(picked()) << "the picked photo went under another: " << stackingText().toStdString();
