@@ -177,7 +177,8 @@ bool FOLMacEnhancementController::takeInstance()
                                                                     },
                                                                     [this](const QString& photo, FOLEnhancementInstance::Answer answer) {
                                                                         openHandedPhoto(photo, std::move(answer));
-                                                                    });
+                                                                    },
+                                                                    [this] { return m_document && m_document->isDocumentEdited(); });
         bus.registerObject(kInstancePath, m_instanceObject.get(), QDBusConnection::ExportAllSlots);
         return true;
     }
