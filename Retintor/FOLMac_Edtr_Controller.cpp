@@ -410,18 +410,19 @@ void FOLMac_Edtr_Controller::keepWindowsTogether()
     const xcb_window_t activated = std::exchange(m_activatedPhoto, 0);
     const qsizetype background = at(m_bkGnd.get());
     const qsizetype toolbar = at(m_toolbar.get());
-    // A photo the user lowered under the background stays there: the photos kept with the
-    // editor are those above the background, now or in the stacking before.
-    const xcb_window_t backgroundId = FOLMac_Edtr_WindowManager::windowId(m_bkGnd.get());
-    auto aboveBackground = [&](const QList<xcb_window_t>& list, xcb_window_t id) {
-        return list.contains(id) && list.indexOf(id) > list.indexOf(backgroundId);
-    };
+    bool up = false;
+    const xcb_window_t moved = FOLMac_Edtr_WindowManager::movedWindow(before, order, &up);
+    // A photo the user lowered stays down until it is raised or activated again.
+    if (moved && !up)
+        m_loweredPhotos.insert(moved);
+    m_loweredPhotos.remove(activated);
+    if (moved && up)
+        m_loweredPhotos.remove(moved);
     QList<qsizetype> photos;
     std::vector<QWidget*> keptPhotos;
     for (const auto& d : m_documents) {
         QWidget* w = d->windowController();
-        const xcb_window_t id = FOLMac_Edtr_WindowManager::windowId(w);
-        if (const qsizetype i = at(w); i >= 0 && (background < 0 || id == activated || aboveBackground(order, id) || aboveBackground(before, id))) {
+        if (const qsizetype i = at(w); i >= 0 && !m_loweredPhotos.contains(FOLMac_Edtr_WindowManager::windowId(w))) {
             photos << i;
             keptPhotos.push_back(w);
         }
@@ -434,7 +435,7 @@ void FOLMac_Edtr_Controller::keepWindowsTogether()
         return;
     // What brought the editor forward: the window manager's raise of one of its windows, its
     // activation of a photo, or a dialog answered.
-    xcb_window_t raised = FOLMac_Edtr_WindowManager::raisedWindow(before, order);
+    xcb_window_t raised = up ? moved : 0;
     if (!raised && activated)
         raised = activated;
     if (!raised && afterDialog)

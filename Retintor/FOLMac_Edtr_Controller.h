@@ -1,5 +1,6 @@
 #pragma once
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -284,6 +285,8 @@ private:
     bool m_regroupAfterDialog = false;
     // The photo the window system last gave the keys to, until the stacking is next looked at.
     quint32 m_activatedPhoto = 0;
+    // The photo windows the user lowered, left where the window manager put them.
+    QSet<quint32> m_loweredPhotos;
     quint64 m_lastPressRaised = 0;
     struct PresetRun;
     void finishPreset(const std::shared_ptr<PresetRun>& run);

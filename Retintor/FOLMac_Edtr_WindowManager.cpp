@@ -123,7 +123,7 @@ bool isInOtherLayer(xcb_window_t window)
     return false;
 }
 
-xcb_window_t raisedWindow(const QList<xcb_window_t>& before, const QList<xcb_window_t>& after)
+xcb_window_t movedWindow(const QList<xcb_window_t>& before, const QList<xcb_window_t>& after, bool* raised)
 {
     QList<xcb_window_t> was, now;
     for (xcb_window_t w : before)
@@ -134,17 +134,20 @@ xcb_window_t raisedWindow(const QList<xcb_window_t>& before, const QList<xcb_win
             now << w;
     if (was == now)
         return 0;
-    for (qsizetype i = 0; i < now.size(); ++i) {
-        const xcb_window_t w = now[i];
-        const qsizetype from = was.indexOf(w);
-        if (from >= i)
-            continue;
-        QList<xcb_window_t> restWas = was, restNow = now;
-        restWas.removeAt(from);
-        restNow.removeAt(i);
-        if (restWas == restNow)
-            return w;
-    }
+    // Two neighbours that changed places could be either moved: a raise is the likelier.
+    for (const bool up : {true, false})
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            const qsizetype from = was.indexOf(now[i]);
+            if (up ? from >= i : from <= i)
+                continue;
+            QList<xcb_window_t> restWas = was, restNow = now;
+            restWas.removeAt(from);
+            restNow.removeAt(i);
+            if (restWas == restNow) {
+                *raised = up;
+                return now[i];
+            }
+        }
     return 0;
 }
 

@@ -32,11 +32,11 @@ void stopShowingDesktop();
 // ordinary windows (a panel, the desktop, a window kept above the others).
 bool isInOtherLayer(xcb_window_t window);
 
-// The one window the window manager brought up from one stacking list to the next (an
-// activation, a click on it, its task bar entry): the windows in both lists keep their order
-// but for it, and it lies higher than before. 0 when no window rose, or several moved (a
-// window lowered, windows mapped or gone alone change nothing).
-xcb_window_t raisedWindow(const QList<xcb_window_t>& before, const QList<xcb_window_t>& after);
+// The one window the window manager moved from one stacking list to the next (raised by an
+// activation, a click on it, its task bar entry; or lowered): the windows in both lists keep
+// their order but for it. 0 when none moved, or several did (windows mapped or gone alone
+// change nothing); `raised` tells which way it went.
+xcb_window_t movedWindow(const QList<xcb_window_t>& before, const QList<xcb_window_t>& after, bool* raised);
 
 // Whether an X event is a change of the window manager's stacking list.
 bool isStackingChange(const void* event);

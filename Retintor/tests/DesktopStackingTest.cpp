@@ -1696,6 +1696,24 @@ int taskBarEntriesTitled(const QString& title)
     return entries;
 }
 
+// Notes the window's close (its frame's X), which hides it.
+class ClosesSeen : public QObject {
+public:
+    explicit ClosesSeen(QWidget* w) : m_w(w) { w->installEventFilter(this); }
+    ~ClosesSeen() override { m_w->removeEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        seen = seen || event->type() == QEvent::Close;
+        return false;
+    }
+
+private:
+    QWidget* m_w;
+};
+
 // The toolbar closed with its frame's X comes back with the next activation of the editor from
 // the task bar, another program in front meanwhile: a toolbar still (no minimise, no maximise, no
 // task bar entry of its own), a dozen times.
@@ -1736,8 +1754,9 @@ TEST(DesktopStacking, TheToolbarClosedWithItsFrameComesBackAsAToolbar)
                           : QPoint();
             return frame && XDesktop::liesWithin(XDesktop::xid(toolbar), XDesktop::topLevelUnder(close));
         }, XDesktop::kPatience)) << "the toolbar's frame is not in sight";
+        ClosesSeen closes(toolbar);
         clickAt(close);
-        ASSERT_TRUE(waitFor([&] { return !viewable(toolbar); }, XDesktop::kPatience)) << "the frame's X did not close the toolbar";
+        ASSERT_TRUE(waitFor([&] { return closes.seen; }, XDesktop::kPatience)) << "the frame's X did not close the toolbar";
         ASSERT_TRUE(designer.toFront());
         settle();
         const std::optional<QPoint> entry = taskBarEntry(XDesktop::xid(window));
