@@ -498,12 +498,7 @@ bool FOLMac_Edtr_Controller::start(bool checkScreen)
     m_toolbar->show();
     if (QWindow* handle = m_toolbar->windowHandle())
         handle->installEventFilter(this);
-    m_stackingWatch = std::make_unique<StackingWatch>([this] {
-        if (m_stackingCheckQueued)
-            return;
-        m_stackingCheckQueued = true;
-        QMetaObject::invokeMethod(this, [this] { keepWindowsTogether(); }, Qt::QueuedConnection);
-    });
+    m_stackingWatch = std::make_unique<StackingWatch>([this] { queueStackingCheck(); });
     qApp->installNativeEventFilter(m_stackingWatch.get());
     // Queued: the window the user brought forward is the active one by then.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -1173,11 +1168,16 @@ void FOLMac_Edtr_Controller::photoActivated(FOLMac_Edtr_Document* document)
     // is done by now. The activated photo brings the editor's other windows with it.
     m_raisingPhoto = 0;
     m_activatedPhoto = FOLMac_Edtr_WindowManager::windowId(document->windowController());
-    if (!m_stackingCheckQueued) {
-        m_stackingCheckQueued = true;
-        QMetaObject::invokeMethod(this, [this] { keepWindowsTogether(); }, Qt::QueuedConnection);
-    }
+    queueStackingCheck();
     documentBecameMain(document);
+}
+
+void FOLMac_Edtr_Controller::queueStackingCheck()
+{
+    if (m_stackingCheckQueued)
+        return;
+    m_stackingCheckQueued = true;
+    QMetaObject::invokeMethod(this, [this] { keepWindowsTogether(); }, Qt::QueuedConnection);
 }
 
 void FOLMac_Edtr_Controller::documentBecameMain(FOLMac_Edtr_Document* document)

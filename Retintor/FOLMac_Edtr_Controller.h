@@ -226,6 +226,8 @@ private:
     // toolbar above. Nothing else moves them: another program's window mapped among them, or
     // one of them lowered by the user, stays where the window manager put it.
     void keepWindowsTogether();
+    // keepWindowsTogether once the events at hand are taken in, once however often asked.
+    void queueStackingCheck();
     // The background window shown again as it was laid out when the window manager
     // minimised or maximised it (in one direction or both); true when it was shown anew.
     bool restoreBackground();

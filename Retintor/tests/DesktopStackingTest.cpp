@@ -481,11 +481,13 @@ QString frameText(const QRect& r)
 // the photos over: started and ended by its process id.
 class OtherProgram {
 public:
-    OtherProgram()
+    // The album designer's stand-in by default; another program (a plain X client) with the title
+    // and the place given.
+    explicit OtherProgram(const QString& title = "AlbumDesigner", const QString& geometry = "1240x960+10+30")
     {
-        m_process.start("xmessage", {"-title", "AlbumDesigner", "-geometry", "1240x960+10+30", "The album designer"});
+        m_process.start("xmessage", {"-title", title, "-geometry", geometry, title == "AlbumDesigner" ? "The album designer" : title});
         waitFor([&] {
-            const QString out = run("xdotool", {"search", "--name", "^AlbumDesigner$"});
+            const QString out = run("xdotool", {"search", "--name", "^" + title + "$"});
             m_id = out.split('\n', Qt::SkipEmptyParts).value(0).toULongLong();
             return m_id != 0 && stacking().contains(m_id);
         }, XDesktop::kPatience);
@@ -1428,37 +1430,6 @@ const FOLMac_Edtr_DrawWindowCtrller* topMostPhoto(const FOLMac_Edtr_Controller& 
     return top;
 }
 
-// A plain X client of its own (xmessage), started and ended by its process id.
-class PlainClient {
-public:
-    PlainClient(const QString& title, const QString& geometry)
-    {
-        m_process.start("xmessage", {"-title", title, "-geometry", geometry, title});
-        waitFor([&] {
-            m_id = run("xdotool", {"search", "--name", "^" + title + "$"}).split('\n', Qt::SkipEmptyParts).value(0).toULongLong();
-            return m_id != 0 && stacking().contains(m_id);
-        }, XDesktop::kPatience);
-    }
-    ~PlainClient()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-        m_process.waitForFinished(1000);
-    }
-    quint64 id() const { return m_id; }
-    // The user goes to it: it is in front, with the keys.
-    bool toFront() const
-    {
-        run("xdotool", {"windowactivate", "--sync", QString::number(m_id)});
-        return waitFor([&] { return XDesktop::activeWindow() == m_id; }, XDesktop::kPatience);
-    }
-
-private:
-    QProcess m_process;
-    quint64 m_id = 0;
-};
-
 // Another client's window that asks the window manager not to give it the keys when it maps
 // (a user time of 0, as a notice or a program started in the background does): made on the
 // test's own connection to the X server, which the editor does not know.
@@ -1530,7 +1501,7 @@ TEST(DesktopStacking, ThePhotoPickedFromAnotherProgramIsTheOneOnTopAndTheOneChan
     ASSERT_FALSE(photos.isEmpty());
     OtherProgram designer;
     ASSERT_NE(designer.id(), 0u) << "the album designer's stand-in did not come up";
-    PlainClient plain("PlainClient", "360x120+700+500");
+    OtherProgram plain("PlainClient", "360x120+700+500");
     ASSERT_NE(plain.id(), 0u) << "the plain client did not come up";
     FOLMac_Edtr_Controller controller;
     ASSERT_TRUE(controller.start(true));
@@ -1659,7 +1630,7 @@ TEST(DesktopStacking, AnotherProgramsWindowAndAWindowLoweredStayWhereTheWindowMa
         }
         ASSERT_TRUE(photoInFront()) << "the editor did not come to the front";
         {
-            PlainClient dialog("AnotherDialog", QString("300x100+%1+300").arg(300 + 20 * round));
+            OtherProgram dialog("AnotherDialog", QString("300x100+%1+300").arg(300 + 20 * round));
             ASSERT_NE(dialog.id(), 0u);
             settle();
             settle();
