@@ -452,10 +452,17 @@ void FOLMac_Edtr_Controller::keepWindowsTogether()
     for (qsizetype i = order.indexOf(raised) + 1; i < order.size(); ++i)
         if (other(i))
             return;
+    // Another program's window mapped since the last look stays where the window manager put
+    // it, among the editor's windows too (a dialog of that program's, a notice).
     const auto [lowest, highest] = std::minmax_element(editor.begin(), editor.end());
     bool between = false;
-    for (qsizetype i = *lowest + 1; i < *highest && !between; ++i)
-        between = other(i);
+    bool mappedAmong = false;
+    for (qsizetype i = *lowest + 1; i < *highest; ++i) {
+        between = between || (other(i) && before.contains(order[i]));
+        mappedAmong = mappedAmong || (other(i) && !before.contains(order[i]));
+    }
+    if (mappedAmong)
+        return;
     const bool photoUnder = background >= 0 && std::any_of(photos.begin(), photos.end(), [&](qsizetype i) { return i < background; });
     const bool toolbarUnder = toolbar >= 0 && *highest != toolbar;
     if (!between && !photoUnder && !toolbarUnder)
@@ -507,7 +514,13 @@ bool FOLMac_Edtr_Controller::start(bool checkScreen)
         // Whatever the window manager minimised comes back with the program, the photo at work
         // too, unless the user brought another photo forward: that one is at work now, and the
         // minimised one shown again would take the keys from it.
+        // The photo the window manager activated, in its own word: the window system may not
+        // have told the program yet.
         auto* active = qobject_cast<FOLMac_Edtr_DrawWindowCtrller*>(QApplication::activeWindow());
+        const xcb_window_t activated = FOLMac_Edtr_WindowManager::activeWindow();
+        for (const auto& d : m_documents)
+            if (activated && FOLMac_Edtr_WindowManager::windowId(d->windowController()) == activated)
+                active = d->windowController();
         // A window the window manager gives back is activated by it (after show desktop, the
         // background): the photo the user picked takes the keys and the top back.
         if (restoreBackground() && active && active->isVisible())

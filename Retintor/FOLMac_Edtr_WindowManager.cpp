@@ -54,6 +54,17 @@ QList<xcb_window_t> stackingOrder()
     return ids;
 }
 
+xcb_window_t activeWindow()
+{
+    xcb_connection_t* c = FOLXConnection();
+    if (!c)
+        return 0;
+    const PropertyReply reply = property(c, rootOf(c), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, 1);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return 0;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
 xcb_window_t windowId(const QWidget* w)
 {
     return w && w->windowHandle() ? static_cast<xcb_window_t>(w->windowHandle()->winId()) : 0;

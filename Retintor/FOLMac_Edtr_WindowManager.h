@@ -13,6 +13,9 @@ namespace FOLMac_Edtr_WindowManager {
 // them (its _NET_CLIENT_LIST_STACKING); empty off X11.
 QList<xcb_window_t> stackingOrder();
 
+// The window the window manager holds active (its _NET_ACTIVE_WINDOW; 0 when none).
+xcb_window_t activeWindow();
+
 // The window's X id as the server knows it now (0 while it has none).
 xcb_window_t windowId(const QWidget* w);
 
