@@ -407,7 +407,7 @@ void FOLMac_Edtr_Controller::keepWindowsTogether()
         m_raisingPhoto = 0;
     }
     const bool afterDialog = std::exchange(m_regroupAfterDialog, false);
-    const xcb_window_t activated = std::exchange(m_activatedPhoto, 0);
+    const xcb_window_t activated = std::exchange(m_activatedWindow, 0);
     const qsizetype background = at(m_bkGnd.get());
     const qsizetype toolbar = at(m_toolbar.get());
     bool up = false;
@@ -825,9 +825,13 @@ bool FOLMac_Edtr_Controller::onQuit()
 bool FOLMac_Edtr_Controller::eventFilter(QObject* watched, QEvent* event)
 {
     // The window manager raised the background window over the photos: a click in it, its
-    // menu bar's too (which may reach an open menu first). Its activation alone raises nothing:
-    // the window manager gives it the keys when the user lowered the photo at work, and a raise
-    // of it is seen in the stacking (keepWindowsTogether).
+    // menu bar's too (which may reach an open menu first), or its activation (its title bar, its
+    // task bar entry). The photos come up as after a photo's activation, a photo the user
+    // lowered excepted (the window manager gives the background the keys then).
+    if (m_bkGnd && watched == m_bkGnd.get() && event->type() == QEvent::WindowActivate) {
+        m_activatedWindow = FOLMac_Edtr_WindowManager::windowId(m_bkGnd.get());
+        queueStackingCheck();
+    }
     if (m_bkGnd && event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
         const auto* press = static_cast<QMouseEvent*>(event);
         const QPoint at = press->globalPosition().toPoint();
@@ -1180,7 +1184,7 @@ void FOLMac_Edtr_Controller::photoActivated(FOLMac_Edtr_Document* document)
     // The window manager activates in the order it was asked: the program's own raise before
     // is done by now. The activated photo brings the editor's other windows with it.
     m_raisingPhoto = 0;
-    m_activatedPhoto = FOLMac_Edtr_WindowManager::windowId(document->windowController());
+    m_activatedWindow = FOLMac_Edtr_WindowManager::windowId(document->windowController());
     queueStackingCheck();
     documentBecameMain(document);
 }

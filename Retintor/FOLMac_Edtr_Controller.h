@@ -285,8 +285,9 @@ private:
     quint32 m_raisingPhoto = 0;
     // The stacking changed while a dialog waited: the windows are put together once it is gone.
     bool m_regroupAfterDialog = false;
-    // The photo the window system last gave the keys to, until the stacking is next looked at.
-    quint32 m_activatedPhoto = 0;
+    // The photo or background the window system last gave the keys to, until the stacking is
+    // next looked at.
+    quint32 m_activatedWindow = 0;
     // The photo windows the user lowered, left where the window manager put them.
     QSet<quint32> m_loweredPhotos;
     quint64 m_lastPressRaised = 0;
