@@ -111,6 +111,12 @@ QStringList writePhotos(const QTemporaryDir& dir, const QString& stem, const std
 // talks to this server alone and ends before it (an application kept for the next test would
 // talk to a server that is gone).
 struct OwnDesktop {
+    // What the test's windows left to be deleted later goes before the application does.
+    ~OwnDesktop()
+    {
+        if (application)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     Desktop desktop;
     std::unique_ptr<QApplication> application;
 };
