@@ -1723,13 +1723,23 @@ TEST(DesktopStacking, TheToolbarClosedWithItsFrameComesBackAsAToolbar)
     for (int round = 1; round <= 12; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         // Its frame's X as the window manager has drawn it, once the frame lies where it stays.
-        QPoint close;
+        // The frame is asked of the X server: the program may not have heard of its last move.
+        // It is taken once it has stayed put a while (the editor places its windows again once
+        // framed).
+        QPoint close, last;
         ASSERT_TRUE(waitFor([&] {
-            const std::optional<QMargins> frame = FOLWindowManagerFrame(toolbar->windowHandle());
-            const QRect inside = toolbar->geometry();
-            close = frame ? QPoint(inside.right() + frame->right() + 1 - static_cast<int>(FrameButton::Close), inside.top() - frame->top() / 2)
-                          : QPoint();
-            return frame && XDesktop::liesWithin(XDesktop::xid(toolbar), XDesktop::topLevelUnder(close));
+            last = close;
+            settle();
+            const std::optional<QMargins> extents = FOLWindowManagerFrame(toolbar->windowHandle());
+            const quint64 frame = XDesktop::topLevelUnder(toolbar->mapToGlobal(toolbar->rect().center()));
+            xcb_connection_t* c = XDesktop::xConnection();
+            if (!extents || !c || !XDesktop::liesWithin(XDesktop::xid(toolbar), frame))
+                return false;
+            xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(frame)), nullptr);
+            if (g)
+                close = QPoint(g->x + g->width - static_cast<int>(FrameButton::Close), g->y + extents->top() / 2);
+            free(g);
+            return g && close == last && XDesktop::topLevelUnder(close) == frame;
         }, XDesktop::kPatience)) << "the toolbar's frame is not in sight";
         ClosesSeen closes(toolbar);
         clickAt(close);
