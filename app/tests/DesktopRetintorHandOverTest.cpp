@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -112,6 +113,21 @@ QString designerWindowAbove(quint64 window)
     for (const QWidget* w : managedWindows())
         if (ids.indexOf(xid(w)) > at)
             return QStringLiteral("the album designer's %1 \"%2\" lies above the editor's menus and pages")
+                .arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
+    return QString();
+}
+
+// The first window of the album designer the window manager shows under a window of the editor
+// (by its class and title); empty when every one lies above all of the editor's.
+QString designerWindowUnderEditor()
+{
+    const QList<quint64> ids = stacking();
+    qsizetype highestEditor = -1;
+    for (quint64 id : editorWindows())
+        highestEditor = std::max(highestEditor, ids.indexOf(id));
+    for (const QWidget* w : managedWindows())
+        if (const qsizetype at = ids.indexOf(xid(w)); at >= 0 && at < highestEditor)
+            return QStringLiteral("the album designer's %1 \"%2\" lies under a window of the editor")
                 .arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
     return QString();
 }
@@ -390,6 +406,10 @@ TEST_P(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenus
         }, kPatience)) << "still minimised: " << still.join(", ").toStdString();
         EXPECT_TRUE(waitFor([&] { return pageAboveEditor(); }, kPatience))
             << "the page window is not above the editor's windows";
+        // The album designer comes whole: the backdrop with its menu bar, the toolbar and the
+        // panels too, every one above every window of the editor.
+        QString under;
+        EXPECT_TRUE(waitFor([&] { return (under = designerWindowUnderEditor()).isEmpty(); }, kPatience)) << under.toStdString();
         settle();
         screenshot(variant + QStringLiteral("designer-back"));
     });
