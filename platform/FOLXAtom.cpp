@@ -131,6 +131,35 @@ void FOLXRequestGeometry(const QWindow* window, const QRect& geometry)
     xcb_flush(c);
 }
 
+void FOLXLeaveOutOfTaskBar(const QWindow* window, bool shown)
+{
+    xcb_connection_t* c = FOLXConnection();
+    if (!c || !window || !window->handle())
+        return;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const xcb_atom_t property = FOLXAtom(c, "_NET_WM_STATE");
+    const char* const names[] = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+    const xcb_atom_t states[] = {FOLXAtom(c, names[0]), FOLXAtom(c, names[1])};
+    if (shown) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = property;
+        event.data.data32[0] = 1; // add
+        event.data.data32[1] = states[0];
+        event.data.data32[2] = states[1];
+        event.data.data32[3] = 1; // asked by an application
+        xcb_send_event(c, 0, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
+    } else {
+        for (int i = 0; i < 2; ++i)
+            if (!FOLXWindowHasState(c, id, names[i]))
+                xcb_change_property(c, XCB_PROP_MODE_APPEND, id, property, XCB_ATOM_ATOM, 32, 1, &states[i]);
+    }
+    xcb_flush(c);
+}
+
 bool FOLXActivateForUser(const QWindow* window)
 {
     xcb_connection_t* c = FOLXConnection();

@@ -1656,21 +1656,11 @@ TEST(DesktopStacking, AnotherProgramsWindowAndAWindowLoweredStayWhereTheWindowMa
     FOLStringTable::resetShared();
 }
 
-// The windows a task bar lists (as tint2 does: not the docks, toolbars, menus, splashes and
-// desktops, nor a window that asks to be left out) with the given title.
+// The task-bar entries with the given title.
 int taskBarEntriesTitled(const QString& title)
 {
-    const QString list = run("xprop", {"-root", "_NET_CLIENT_LIST"});
-    int entries = 0;
-    for (const QString& part : list.mid(list.indexOf('#') + 1).split(',', Qt::SkipEmptyParts)) {
-        const QString id = QString::number(part.trimmed().toULongLong(nullptr, 16));
-        const QString type = run("xprop", {"-id", id, "_NET_WM_WINDOW_TYPE"});
-        if (type.contains("DOCK") || type.contains("TOOLBAR") || type.contains("DESKTOP") || type.contains("SPLASH")
-            || type.contains("MENU") || run("xprop", {"-id", id, "_NET_WM_STATE"}).contains("SKIP_TASKBAR"))
-            continue;
-        entries += run("xprop", {"-id", id, "WM_NAME"}).section('=', 1).trimmed() == '"' + title + '"';
-    }
-    return entries;
+    const auto entries = XDesktop::taskBarEntries();
+    return int(std::count_if(entries.begin(), entries.end(), [&](const auto& entry) { return entry.second == title; }));
 }
 
 // Notes the window's close (its frame's X), which hides it.
