@@ -185,7 +185,8 @@ bool FOLMacEnhancementController::takeInstance()
                                                                     },
                                                                     [this](const QString& photo, FOLEnhancementInstance::Answer answer) {
                                                                         openHandedPhoto(photo, std::move(answer));
-                                                                    });
+                                                                    },
+                                                                    [this] { return m_document && m_document->isDocumentEdited(); });
         bus.registerObject(kInstancePath, m_instanceObject.get(), QDBusConnection::ExportAllSlots);
         return true;
     }
@@ -298,6 +299,30 @@ void FOLMacEnhancementController::installDocument(const QString& path, std::uniq
     reArrangeWindows();
 }
 
+namespace {
+// A palette floats with the document window, whose task-bar entry stands for the editor: with
+// an entry of its own, a click on it brought the palette alone. Said again before every
+// showing, since the window manager forgets it when the window goes.
+class LeftOutOfTaskBar : public QObject {
+public:
+    static constexpr const char* kName = "LeftOutOfTaskBar";
+    explicit LeftOutOfTaskBar(QWidget* palette) : QObject(palette)
+    {
+        setObjectName(QLatin1String(kName));
+        palette->installEventFilter(this);
+        FOLXLeaveOutOfTaskBar(palette->windowHandle(), palette->isVisible());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            FOLXLeaveOutOfTaskBar(static_cast<QWidget*>(watched)->windowHandle(), false);
+        return false;
+    }
+};
+} // namespace
+
 void FOLMacEnhancementController::attachPalettes()
 {
     // The window manager keeps a window's transients above it, whatever is clicked, and
@@ -314,6 +339,8 @@ void FOLMacEnhancementController::attachPalettes()
         if (!palette->windowHandle())
             palette->winId();
         QWindow* handle = palette->windowHandle();
+        if (!palette->findChild<QObject*>(QLatin1String(LeftOutOfTaskBar::kName), Qt::FindDirectChildrenOnly))
+            new LeftOutOfTaskBar(palette);
         if (!handle || handle->transientParent() == document)
             continue;
         handle->setTransientParent(document);

@@ -35,8 +35,9 @@ class FOLEnhancementInstance : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.folianto.Deduzizivuz")
 public:
     using Answer = std::function<void(bool taken)>;
-    FOLEnhancementInstance(std::function<void()> raise, std::function<void(const QString&, Answer)> open)
-        : m_raise(std::move(raise)), m_open(std::move(open))
+    FOLEnhancementInstance(std::function<void()> raise, std::function<void(const QString&, Answer)> open,
+                           std::function<bool()> holdsUnsavedWork = {})
+        : m_raise(std::move(raise)), m_open(std::move(open)), m_holdsUnsavedWork(std::move(holdsUnsavedWork))
     {
     }
 public slots:
@@ -45,6 +46,14 @@ public slots:
         if (m_raise)
             m_raise();
     }
+    // Comes forward only over work not yet saved (the other editor quit, and the album
+    // designer came forward over this one): otherwise the album designer the user went back to
+    // stays in front.
+    void raiseWithUnsavedWork()
+    {
+        if (m_holdsUnsavedWork && m_holdsUnsavedWork())
+            raise();
+    }
     // Answered once the photo is open or refused: it opens from the event loop, where the
     // save question may wait for the user.
     bool Open(const QString& photo);
@@ -52,6 +61,7 @@ public slots:
 private:
     std::function<void()> m_raise;
     std::function<void(const QString&, Answer)> m_open;
+    std::function<bool()> m_holdsUnsavedWork;
 };
 
 // The enhancement editor's application: one instance per user, the hand-over with the album

@@ -170,18 +170,23 @@ FOLMac_Edtr_Controller::~FOLMac_Edtr_Controller()
     writeRecent();
     cancelPreset();
     m_presetJob.wait();
-    if (!m_busConnection.isEmpty()) {
-        QDBusConnection bus(m_busConnection);
-        if (m_instance) {
-            bus.unregisterObject(QString::fromLatin1(kInstancePath));
-            bus.interface()->unregisterService(m_instanceName);
-        }
+    giveUpInstance();
+    if (!m_busConnection.isEmpty())
         QDBusConnection::disconnectFromBus(m_busConnection);
-    }
     m_instance.reset();
     m_documents.clear();
     m_toolbar.reset();
     m_bkGnd.reset();
+}
+
+void FOLMac_Edtr_Controller::giveUpInstance()
+{
+    if (m_instance && !m_instanceName.isEmpty() && !m_busConnection.isEmpty()) {
+        QDBusConnection bus(m_busConnection);
+        bus.unregisterObject(QString::fromLatin1(kInstancePath));
+        bus.interface()->unregisterService(m_instanceName);
+    }
+    m_instanceName.clear();
 }
 
 QString FOLMac_Edtr_Controller::instanceServiceName()
@@ -243,7 +248,7 @@ void FOLMac_Edtr_Controller::bringEditorForward()
     QWidget* photo = current ? current->windowController() : nullptr;
     if (photo && photo->isMinimized())
         showNormally(photo);
-    raisePhotos();
+    raisePhotos(current);
     showToolbar();
     if (m_toolbar)
         m_toolbar->raise();
@@ -261,32 +266,56 @@ void FOLMac_Edtr_Controller::activateNow(QWidget* window)
         window->activateWindow();
 }
 
-void FOLMac_Edtr_Controller::raisePhotos()
+void FOLMac_Edtr_Controller::raisePhotos(FOLMac_Edtr_Document* top)
 {
-    FOLMac_Edtr_Document* current = m_documents.empty() ? nullptr : currentDocument();
-    auto raise = [](QWidget* w) {
-        if (w && w->isVisible() && !w->isMinimized())
-            w->raise();
-    };
+    const QList<xcb_window_t> order = FOLMac_Edtr_WindowManager::stackingOrder();
+    std::vector<QWidget*> photos;
     for (const auto& d : m_documents)
-        if (d.get() != current)
-            raise(d->windowController());
-    if (current)
-        raise(current->windowController());
+        if (QWidget* w = d->windowController(); d.get() != top && w->isVisible() && !w->isMinimized())
+            photos.push_back(w);
+    std::stable_sort(photos.begin(), photos.end(), [&](const QWidget* a, const QWidget* b) {
+        return order.indexOf(FOLMac_Edtr_WindowManager::windowId(a)) < order.indexOf(FOLMac_Edtr_WindowManager::windowId(b));
+    });
+    for (QWidget* w : photos)
+        w->raise();
+    if (QWidget* w = top ? top->windowController() : nullptr; w && w->isVisible() && !w->isMinimized()) {
+        w->raise();
+        m_raisingPhoto = FOLMac_Edtr_WindowManager::windowId(w);
+    }
 }
 
-void FOLMac_Edtr_Controller::restoreBackground()
+FOLMac_Edtr_Document* FOLMac_Edtr_Controller::photoOnTop(const QList<quint32>& order) const
+{
+    FOLMac_Edtr_Document* top = nullptr;
+    qsizetype highest = -1;
+    for (const auto& d : m_documents) {
+        const xcb_window_t id = FOLMac_Edtr_WindowManager::windowId(d->windowController());
+        if (id && id == m_raisingPhoto)
+            return d.get();
+        if (const qsizetype at = order.indexOf(id); at > highest && d->windowController()->isVisible()) {
+            highest = at;
+            top = d.get();
+        }
+    }
+    return top ? top : (m_documents.empty() ? nullptr : currentDocument());
+}
+
+bool FOLMac_Edtr_Controller::restoreBackground()
 {
     if (!m_bkGnd)
-        return;
+        return false;
     if ((m_bkGnd->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         || maximisedDirections(m_bkGnd.get())) {
         showNormally(m_bkGnd.get());
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             placeFrame(m_bkGnd.get(), FOLMac_Edtr_Geometry::backgroundFrame(screen->availableGeometry(), toolbarFrameHeight()));
-    } else if (!m_bkGnd->isVisible()) {
-        m_bkGnd->show();
+        return true;
     }
+    if (!m_bkGnd->isVisible()) {
+        m_bkGnd->show();
+        return true;
+    }
+    return false;
 }
 
 void FOLMac_Edtr_Controller::showToolbar()
@@ -345,52 +374,109 @@ void FOLMac_Edtr_Controller::showToolbar()
 void FOLMac_Edtr_Controller::keepWindowsTogether()
 {
     m_stackingCheckQueued = false;
-    // A waiting dialog stays above the windows it belongs to.
-    if (!m_bkGnd || m_quitting || QApplication::activeModalWidget())
-        return;
     const QList<xcb_window_t> order = FOLMac_Edtr_WindowManager::stackingOrder();
-    if (order.isEmpty() || order == m_restackedFrom)
+    const QList<xcb_window_t> before = std::exchange(m_lastStacking, order);
+    if (!m_bkGnd || m_quitting || order.isEmpty())
         return;
+    // A waiting dialog stays above the windows it belongs to; whatever was raised meanwhile (a
+    // click beside it, a hand-over) is put together once it is answered.
+    if (QApplication::activeModalWidget()) {
+        m_regroupAfterDialog = true;
+        return;
+    }
     auto at = [&](const QWidget* w) -> qsizetype {
         if (!w || !w->isVisible() || w->isMinimized())
             return -1;
         return order.indexOf(FOLMac_Edtr_WindowManager::windowId(w));
     };
+    // The program's own raise of a photo not yet carried out: the stacking is the one before it.
+    if (m_raisingPhoto) {
+        const FOLMac_Edtr_Document* highestPhoto = nullptr;
+        qsizetype highest = -1;
+        bool shown = false;
+        for (const auto& d : m_documents) {
+            const qsizetype i = at(d->windowController());
+            shown = shown || (i >= 0 && FOLMac_Edtr_WindowManager::windowId(d->windowController()) == m_raisingPhoto);
+            if (i > highest) {
+                highest = i;
+                highestPhoto = d.get();
+            }
+        }
+        if (shown && FOLMac_Edtr_WindowManager::windowId(highestPhoto->windowController()) != m_raisingPhoto)
+            return;
+        m_raisingPhoto = 0;
+    }
+    const bool afterDialog = std::exchange(m_regroupAfterDialog, false);
+    const xcb_window_t activated = std::exchange(m_activatedWindow, 0);
     const qsizetype background = at(m_bkGnd.get());
     const qsizetype toolbar = at(m_toolbar.get());
+    bool up = false;
+    const xcb_window_t moved = FOLMac_Edtr_WindowManager::movedWindow(before, order, &up);
+    // A photo the user lowered stays down until it is raised or activated again.
+    if (moved && !up)
+        m_loweredPhotos.insert(moved);
+    m_loweredPhotos.remove(activated);
+    if (moved && up)
+        m_loweredPhotos.remove(moved);
     QList<qsizetype> photos;
-    for (const auto& d : m_documents)
-        if (const qsizetype i = at(d->windowController()); i >= 0)
+    std::vector<QWidget*> keptPhotos;
+    for (const auto& d : m_documents) {
+        QWidget* w = d->windowController();
+        if (const qsizetype i = at(w); i >= 0 && !m_loweredPhotos.contains(FOLMac_Edtr_WindowManager::windowId(w))) {
             photos << i;
+            keptPhotos.push_back(w);
+        }
+    }
     QList<qsizetype> editor = photos;
     for (qsizetype i : {background, toolbar})
         if (i >= 0)
             editor << i;
     if (editor.size() < 2)
         return;
+    // What brought the editor forward: the window manager's raise of one of its windows, its
+    // activation of a photo, or a dialog answered.
+    xcb_window_t raised = up ? moved : 0;
+    if (!raised && activated)
+        raised = activated;
+    if (!raised && afterDialog)
+        raised = order[*std::max_element(editor.begin(), editor.end())];
+    if (!raised || !std::any_of(editor.begin(), editor.end(), [&](qsizetype i) { return order[i] == raised; }))
+        return;
     QSet<xcb_window_t> own;
     for (const QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible())
             own << FOLMac_Edtr_WindowManager::windowId(w);
+    auto other = [&](qsizetype i) { return !own.contains(order[i]) && !FOLMac_Edtr_WindowManager::isInOtherLayer(order[i]); };
+    // Raised in front of the user, above every other program's window: a raise that left
+    // another program's window over it was not the user bringing the editor forward.
+    for (qsizetype i = order.indexOf(raised) + 1; i < order.size(); ++i)
+        if (other(i))
+            return;
+    // Another program's window mapped since the last look stays where the window manager put
+    // it, among the editor's windows too (a dialog of that program's, a notice).
     const auto [lowest, highest] = std::minmax_element(editor.begin(), editor.end());
     bool between = false;
-    for (qsizetype i = *lowest + 1; i < *highest && !between; ++i)
-        between = !own.contains(order[i]);
-    const bool photoUnder = background >= 0 && std::any_of(photos.begin(), photos.end(), [&](qsizetype i) { return i < background; });
-    // Raised alone, the toolbar would go above another program's window lying over the photos.
-    bool coveredByOther = false;
-    for (qsizetype i = *highest + 1; i < order.size() && !coveredByOther; ++i)
-        coveredByOther = !own.contains(order[i]) && !FOLMac_Edtr_WindowManager::isInOtherLayer(order[i]);
-    const bool toolbarUnder = toolbar >= 0 && *highest != toolbar && !coveredByOther;
-    if (!between && !photoUnder && !toolbarUnder) {
-        m_restackedFrom.clear();
-        return;
+    bool mappedAmong = false;
+    for (qsizetype i = *lowest + 1; i < *highest; ++i) {
+        between = between || (other(i) && before.contains(order[i]));
+        mappedAmong = mappedAmong || (other(i) && !before.contains(order[i]));
     }
-    m_restackedFrom = order;
+    if (mappedAmong)
+        return;
+    const bool photoUnder = background >= 0 && std::any_of(photos.begin(), photos.end(), [&](qsizetype i) { return i < background; });
+    const bool toolbarUnder = toolbar >= 0 && *highest != toolbar;
+    if (!between && !photoUnder && !toolbarUnder)
+        return;
     if (between)
         m_bkGnd->raise();
-    if (between || photoUnder)
-        raisePhotos();
+    if (between || photoUnder) {
+        // In the order the window manager has them, the one on top last.
+        std::stable_sort(keptPhotos.begin(), keptPhotos.end(), [&](const QWidget* a, const QWidget* b) {
+            return order.indexOf(FOLMac_Edtr_WindowManager::windowId(a)) < order.indexOf(FOLMac_Edtr_WindowManager::windowId(b));
+        });
+        for (QWidget* w : keptPhotos)
+            w->raise();
+    }
     if (m_toolbar && toolbar >= 0)
         m_toolbar->raise();
 }
@@ -419,12 +505,7 @@ bool FOLMac_Edtr_Controller::start(bool checkScreen)
     m_toolbar->show();
     if (QWindow* handle = m_toolbar->windowHandle())
         handle->installEventFilter(this);
-    m_stackingWatch = std::make_unique<StackingWatch>([this] {
-        if (m_stackingCheckQueued)
-            return;
-        m_stackingCheckQueued = true;
-        QMetaObject::invokeMethod(this, [this] { keepWindowsTogether(); }, Qt::QueuedConnection);
-    });
+    m_stackingWatch = std::make_unique<StackingWatch>([this] { queueStackingCheck(); });
     qApp->installNativeEventFilter(m_stackingWatch.get());
     // Queued: the window the user brought forward is the active one by then.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -433,8 +514,17 @@ bool FOLMac_Edtr_Controller::start(bool checkScreen)
         // Whatever the window manager minimised comes back with the program, the photo at work
         // too, unless the user brought another photo forward: that one is at work now, and the
         // minimised one shown again would take the keys from it.
-        restoreBackground();
-        const auto* active = qobject_cast<FOLMac_Edtr_DrawWindowCtrller*>(QApplication::activeWindow());
+        // The photo the window manager activated, in its own word: the window system may not
+        // have told the program yet.
+        auto* active = qobject_cast<FOLMac_Edtr_DrawWindowCtrller*>(QApplication::activeWindow());
+        const xcb_window_t activated = FOLMac_Edtr_WindowManager::activeWindow();
+        for (const auto& d : m_documents)
+            if (activated && FOLMac_Edtr_WindowManager::windowId(d->windowController()) == activated)
+                active = d->windowController();
+        // A window the window manager gives back is activated by it (after show desktop, the
+        // background): the photo the user picked takes the keys and the top back.
+        if (restoreBackground() && active && active->isVisible())
+            activateNow(active);
         const bool anotherPhoto = active && !active->isMinimized() && active->document() != currentDocument();
         if (!m_documents.empty() && !anotherPhoto)
             if (QWidget* photo = currentDocument()->windowController(); photo->isMinimized())
@@ -455,8 +545,10 @@ bool FOLMac_Edtr_Controller::start(bool checkScreen)
     });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         // Ended another way than Quit (the session ends): the results still go back.
-        if (!m_quitting && isFoliantoRunning())
+        if (!m_quitting && isFoliantoRunning()) {
+            giveUpInstance();
             onFOL();
+        }
     });
     takeHandOver();
     return true;
@@ -721,8 +813,11 @@ bool FOLMac_Edtr_Controller::onQuit()
         if (!d->canCloseDocument())
             return false;
     m_quitting = true;
-    if (isFoliantoRunning())
+    if (isFoliantoRunning()) {
+        // Gone from the bus before the album designer hears of it: it tells a quit from Back so.
+        giveUpInstance();
         onFOL();
+    }
     QCoreApplication::exit(0);
     return true;
 }
@@ -730,9 +825,13 @@ bool FOLMac_Edtr_Controller::onQuit()
 bool FOLMac_Edtr_Controller::eventFilter(QObject* watched, QEvent* event)
 {
     // The window manager raised the background window over the photos: a click in it, its
-    // menu bar's too (which may reach an open menu first), or its activation.
-    if (m_bkGnd && watched == m_bkGnd.get() && event->type() == QEvent::WindowActivate && !QApplication::activeModalWidget())
-        raisePhotos();
+    // menu bar's too (which may reach an open menu first), or its activation (its title bar, its
+    // task bar entry). The photos come up as after a photo's activation, a photo the user
+    // lowered excepted (the window manager gives the background the keys then).
+    if (m_bkGnd && watched == m_bkGnd.get() && event->type() == QEvent::WindowActivate) {
+        m_activatedWindow = FOLMac_Edtr_WindowManager::windowId(m_bkGnd.get());
+        queueStackingCheck();
+    }
     if (m_bkGnd && event->type() == QEvent::MouseButtonPress && watched->isWindowType()) {
         const auto* press = static_cast<QMouseEvent*>(event);
         const QPoint at = press->globalPosition().toPoint();
@@ -751,7 +850,7 @@ bool FOLMac_Edtr_Controller::eventFilter(QObject* watched, QEvent* event)
             && m_bkGnd->isVisible() && m_bkGnd->frameGeometry().contains(at) && !onPhoto
             && !(m_toolbar && m_toolbar->frameGeometry().contains(at))) {
             m_lastPressRaised = press->timestamp();
-            raisePhotos();
+            raisePhotos(photoOnTop(FOLMac_Edtr_WindowManager::stackingOrder()));
         }
     }
     // A maximised toolbar would cover the screen from above everything, and a maximised
@@ -929,8 +1028,7 @@ void FOLMac_Edtr_Controller::bringForward(FOLMac_Edtr_Document* document)
     // In their stacking order, above whatever another program laid over them meanwhile.
     if (m_bkGnd)
         m_bkGnd->raise();
-    raisePhotos();
-    window->raise();
+    raisePhotos(document);
     if (m_toolbar)
         m_toolbar->raise();
     activateNow(window);
@@ -1079,6 +1177,24 @@ void FOLMac_Edtr_Controller::documentWillClose(FOLMac_Edtr_Document* document)
     // Destroyed once its close event has returned.
     if (closing)
         closing.release()->deleteLater();
+}
+
+void FOLMac_Edtr_Controller::photoActivated(FOLMac_Edtr_Document* document)
+{
+    // The window manager activates in the order it was asked: the program's own raise before
+    // is done by now. The activated photo brings the editor's other windows with it.
+    m_raisingPhoto = 0;
+    m_activatedWindow = FOLMac_Edtr_WindowManager::windowId(document->windowController());
+    queueStackingCheck();
+    documentBecameMain(document);
+}
+
+void FOLMac_Edtr_Controller::queueStackingCheck()
+{
+    if (m_stackingCheckQueued)
+        return;
+    m_stackingCheckQueued = true;
+    QMetaObject::invokeMethod(this, [this] { keepWindowsTogether(); }, Qt::QueuedConnection);
 }
 
 void FOLMac_Edtr_Controller::documentBecameMain(FOLMac_Edtr_Document* document)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -107,6 +108,9 @@ public:
     void documentSaved(const QString& original, const QString& written);
     void documentWillClose(FOLMac_Edtr_Document* document);
     void documentBecameMain(FOLMac_Edtr_Document* document);
+    // The window system gave the photo's window the keys: the photo at work is the one the
+    // window manager activated, whatever the program raised before.
+    void photoActivated(FOLMac_Edtr_Document* document);
     // The photo's window in front and at work, with the menus, the pages and the toolbar.
     void bringForward(FOLMac_Edtr_Document* document);
     void storePreference(const QString& key, const QString& value);
@@ -203,21 +207,30 @@ protected:
 
 private:
     void buildBackgroundWindow();
+    // The instance name given back to the bus: a later start is the running editor then.
+    void giveUpInstance();
     // Gives the window the keys, asking the window manager itself on X11.
     void activateNow(QWidget* window);
-    // The photo windows shown above the background window, the current one on top.
-    void raisePhotos();
+    // The photo windows shown above the background window, `top` above the others, which keep
+    // the order the window manager has them in.
+    void raisePhotos(FOLMac_Edtr_Document* top);
+    // The photo that is to stay on top: the one the program last raised, until the window
+    // manager has carried that out, else the top-most in the window manager's stacking.
+    FOLMac_Edtr_Document* photoOnTop(const QList<quint32>& order) const;
     // The toolbar shown again, in its place, when the window manager minimised, maximised,
     // hid or let go of it, or the user closed it.
     void showToolbar();
-    // Whatever put one of the editor's windows in front (the window manager's activation of
-    // a photo, a click on a title bar, the program's own raise) brings the others with it:
-    // the background directly under the photos, the toolbar above them, no other program's
-    // window between them.
+    // The window manager's raise of one of the editor's windows over every other program's
+    // (an activation of a photo, a click on a title bar, a task bar entry) brings the others
+    // with it: the background directly under the photos, the photo raised on top of them, the
+    // toolbar above. Nothing else moves them: another program's window mapped among them, or
+    // one of them lowered by the user, stays where the window manager put it.
     void keepWindowsTogether();
+    // keepWindowsTogether once the events at hand are taken in, once however often asked.
+    void queueStackingCheck();
     // The background window shown again as it was laid out when the window manager
-    // minimised or maximised it (in one direction or both).
-    void restoreBackground();
+    // minimised or maximised it (in one direction or both); true when it was shown anew.
+    bool restoreBackground();
     void setPresetWorking(bool working);
     void setNavigationEnabled(bool enable);
     void showListedPhoto(QString path);  // a copy: opening may change the list
@@ -265,8 +278,18 @@ private:
     // Watches the window manager's stacking: the editor's windows are kept together.
     std::unique_ptr<QAbstractNativeEventFilter> m_stackingWatch;
     bool m_stackingCheckQueued = false;
-    // The stacking last put right: the window manager left it so, it is not asked again.
-    QList<quint32> m_restackedFrom;
+    // The stacking as last seen, to tell which window the window manager raised since.
+    QList<quint32> m_lastStacking;
+    // The photo window the program raised on top last, until the window manager has done so
+    // or a photo was activated since: a stacking seen before then is not the program's word.
+    quint32 m_raisingPhoto = 0;
+    // The stacking changed while a dialog waited: the windows are put together once it is gone.
+    bool m_regroupAfterDialog = false;
+    // The photo or background the window system last gave the keys to, until the stacking is
+    // next looked at.
+    quint32 m_activatedWindow = 0;
+    // The photo windows the user lowered, left where the window manager put them.
+    QSet<quint32> m_loweredPhotos;
     quint64 m_lastPressRaised = 0;
     struct PresetRun;
     void finishPreset(const std::shared_ptr<PresetRun>& run);

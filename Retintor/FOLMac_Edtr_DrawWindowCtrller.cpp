@@ -361,7 +361,7 @@ bool FOLMac_Edtr_DrawWindowCtrller::eventFilter(QObject* watched, QEvent* event)
 void FOLMac_Edtr_DrawWindowCtrller::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        m_controller->documentBecameMain(m_document);
+        m_controller->photoActivated(m_document);
     // The window manager's maximise (its button, a double click on the title bar) would lay
     // the window over the menus and the pages and its title bar under the toolbar: the
     // window zooms instead, once the window manager has said so.

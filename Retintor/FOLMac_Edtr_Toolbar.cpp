@@ -38,8 +38,9 @@ void FOLMac_Edtr_RegisterStrips()
 namespace {
 // Tells an X window manager that the window is a toolbar: window managers offer neither
 // minimise nor maximise on a toolbar, which here holds the zoom, the navigation and the
-// Cancel of a running preset. Written before the window is first shown, so that the
-// window manager frames it as one from the start.
+// Cancel of a running preset, and task bars leave it out. Written before the window is
+// shown, each time, so that the window manager frames it as one from the start: the window
+// system writes its own type again when it maps a window closed before.
 void markAsToolbar(QWidget* w)
 {
     xcb_connection_t* c = FOLXConnection();
@@ -153,6 +154,13 @@ void FOLMac_Edtr_ToolbarController::setBusy(bool busy)
     m_progress->setVisible(busy);
     if (busy)
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void FOLMac_Edtr_ToolbarController::showEvent(QShowEvent* event)
+{
+    // Sent before the window is mapped.
+    markAsToolbar(this);
+    QWidget::showEvent(event);
 }
 
 void FOLMac_Edtr_ToolbarController::keyPressEvent(QKeyEvent* event)

@@ -54,6 +54,17 @@ QList<xcb_window_t> stackingOrder()
     return ids;
 }
 
+xcb_window_t activeWindow()
+{
+    xcb_connection_t* c = FOLXConnection();
+    if (!c)
+        return 0;
+    const PropertyReply reply = property(c, rootOf(c), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, 1);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return 0;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
 xcb_window_t windowId(const QWidget* w)
 {
     return w && w->windowHandle() ? static_cast<xcb_window_t>(w->windowHandle()->winId()) : 0;
@@ -121,6 +132,34 @@ bool isInOtherLayer(xcb_window_t window)
             if (types[i] == FOLXAtom(c, type))
                 return true;
     return false;
+}
+
+xcb_window_t movedWindow(const QList<xcb_window_t>& before, const QList<xcb_window_t>& after, bool* raised)
+{
+    QList<xcb_window_t> was, now;
+    for (xcb_window_t w : before)
+        if (after.contains(w))
+            was << w;
+    for (xcb_window_t w : after)
+        if (before.contains(w))
+            now << w;
+    if (was == now)
+        return 0;
+    // Two neighbours that changed places could be either moved: a raise is the likelier.
+    for (const bool up : {true, false})
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            const qsizetype from = was.indexOf(now[i]);
+            if (up ? from >= i : from <= i)
+                continue;
+            QList<xcb_window_t> restWas = was, restNow = now;
+            restWas.removeAt(from);
+            restNow.removeAt(i);
+            if (restWas == restNow) {
+                *raised = up;
+                return now[i];
+            }
+        }
+    return 0;
 }
 
 bool isStackingChange(const void* event)

@@ -13,6 +13,9 @@ namespace FOLMac_Edtr_WindowManager {
 // them (its _NET_CLIENT_LIST_STACKING); empty off X11.
 QList<xcb_window_t> stackingOrder();
 
+// The window the window manager holds active (its _NET_ACTIVE_WINDOW; 0 when none).
+xcb_window_t activeWindow();
+
 // The window's X id as the server knows it now (0 while it has none).
 xcb_window_t windowId(const QWidget* w);
 
@@ -31,6 +34,12 @@ void stopShowingDesktop();
 // Whether the window manager keeps the window in a layer of its own above or below the
 // ordinary windows (a panel, the desktop, a window kept above the others).
 bool isInOtherLayer(xcb_window_t window);
+
+// The one window the window manager moved from one stacking list to the next (raised by an
+// activation, a click on it, its task bar entry; or lowered): the windows in both lists keep
+// their order but for it. 0 when none moved, or several did (windows mapped or gone alone
+// change nothing); `raised` tells which way it went.
+xcb_window_t movedWindow(const QList<xcb_window_t>& before, const QList<xcb_window_t>& after, bool* raised);
 
 // Whether an X event is a change of the window manager's stacking list.
 bool isStackingChange(const void* event);

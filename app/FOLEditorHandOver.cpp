@@ -208,6 +208,18 @@ void raiseRunningEnhancementEditor(const std::filesystem::path& appFolder)
         QDBusConnection::sessionBus().send(editorCall(appFolder, "raise"));
 }
 
+void raiseEnhancementEditorWithUnsavedWork(const std::filesystem::path& appFolder)
+{
+    if (enhancementEditorRunning(appFolder))
+        QDBusConnection::sessionBus().send(editorCall(appFolder, "raiseWithUnsavedWork"));
+}
+
+bool retintorRunning(const std::filesystem::path& appFolder)
+{
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    return bus && bus->isServiceRegistered(FOLInstanceBusName(folderText(appFolder), QString::fromLatin1(kRetintorProgram))).value();
+}
+
 bool processRunning(qint64 pid)
 {
     if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)

@@ -78,5 +78,10 @@ bool openInRunningEnhancementEditor(const std::filesystem::path& appFolder, cons
 // Asks a running Deduzizivuz to bring its windows forward, over windows the album designer has
 // just brought up; nothing when it does not run.
 void raiseRunningEnhancementEditor(const std::filesystem::path& appFolder);
+// Asks a running Deduzizivuz to come forward only if it holds work not yet saved.
+void raiseEnhancementEditorWithUnsavedWork(const std::filesystem::path& appFolder);
+// Whether Retintor of this application folder runs (its session-bus name has an owner; it
+// gives the name up before it says it is going back on quitting).
+bool retintorRunning(const std::filesystem::path& appFolder);
 
 } // namespace FOLEditorHandOver

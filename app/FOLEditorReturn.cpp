@@ -242,8 +242,11 @@ void FOLController::onSwitchToFOLFromEditor()
 {
     if (m_windows)
         m_windows->bringGalleryForward();
-    // The other editor, still at work with what may be unsaved, stays in front of the gallery.
-    FOLEditorHandOver::raiseRunningEnhancementEditor(m_applicationFolder);
+    // The photo editor quit: the other editor, when it holds work not yet saved, comes in front
+    // of the gallery so that the work is not buried. Back from a photo editor that goes on
+    // running is a wish for the album designer, which stays in front.
+    if (!FOLEditorHandOver::retintorRunning(m_applicationFolder))
+        FOLEditorHandOver::raiseEnhancementEditorWithUnsavedWork(m_applicationFolder);
     if (FOLGalleryRole* gallery = galleryRole())
         gallery->refreshSelectedItems();
 }

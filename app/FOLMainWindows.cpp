@@ -31,6 +31,7 @@
 #include "FOLSplashScreen.h"
 #include "FOLStringTable.h"
 #include "FOLUnits.h"
+#include "FOLXAtom.h"
 #include "PaintPropertyId.h"
 
 #include <QAbstractNativeEventFilter>
@@ -511,8 +512,25 @@ void FOLMainWindows::bringForward()
     if (!front)
         front = m_backdrop;
     front->show();
-    front->raise();
-    front->activateWindow();
+    // The program comes whole: the backdrop with the menu bar, and above it every other window
+    // of the program in the order the window manager keeps them. Which windows come with the
+    // one raised is the window manager's choice (with a task bar, openbox raised the page
+    // alone and left the menus and panels under the editor's windows).
+    const QList<quint64> order = FOLClientStacking();
+    std::vector<std::pair<qsizetype, QWidget*>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != m_backdrop && w->isVisible() && w->windowHandle() && w->windowType() != Qt::Popup
+            && w->windowType() != Qt::ToolTip && !FOLIsMinimised(w))
+            windows.emplace_back(order.indexOf(w->windowHandle()->winId()), w);
+    std::stable_sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (m_backdrop->isVisible())
+        m_backdrop->raise();
+    for (const auto& [index, window] : windows)
+        window->raise();
+    // Asked for in another program, by the user: the window manager gives the keys as it would
+    // for a click of the user's own.
+    if (!FOLXActivateForUser(front->windowHandle()))
+        front->activateWindow();
 }
 
 void FOLMainWindows::bringGalleryForward()

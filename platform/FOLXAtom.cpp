@@ -29,12 +29,23 @@ xcb_atom_t FOLXAtom(xcb_connection_t* c, const char* name)
     if (!c || !name)
         return XCB_ATOM_NONE;
     // A name's number holds for the life of the server, and the window events ask for the same
-    // few names again and again: each is asked of the server once per connection.
+    // few names again and again: each is asked of the server once per connection. The numbers
+    // go with the application's connection: a later one, perhaps at the same address, may talk
+    // to another server.
     static std::mutex guard;
     static std::map<std::pair<xcb_connection_t*, std::string>, xcb_atom_t> known;
+    static QObject* forgetsWith = nullptr;
     std::pair<xcb_connection_t*, std::string> key(c, name);
     {
         const std::lock_guard<std::mutex> lock(guard);
+        if (qGuiApp && forgetsWith != qGuiApp) {
+            forgetsWith = qGuiApp;
+            QObject::connect(qGuiApp, &QObject::destroyed, [] {
+                const std::lock_guard<std::mutex> lock(guard);
+                known.clear();
+                forgetsWith = nullptr;
+            });
+        }
         if (const auto it = known.find(key); it != known.end())
             return it->second;
     }
@@ -117,6 +128,35 @@ void FOLXRequestGeometry(const QWindow* window, const QRect& geometry)
                                uint32_t(qRound(geometry.width() * ratio)), uint32_t(qRound(geometry.height() * ratio))};
     xcb_configure_window(c, xcb_window_t(window->winId()),
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(c);
+}
+
+void FOLXLeaveOutOfTaskBar(const QWindow* window, bool shown)
+{
+    xcb_connection_t* c = FOLXConnection();
+    if (!c || !window || !window->handle())
+        return;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const xcb_atom_t property = FOLXAtom(c, "_NET_WM_STATE");
+    const char* const names[] = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+    const xcb_atom_t states[] = {FOLXAtom(c, names[0]), FOLXAtom(c, names[1])};
+    if (shown) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = property;
+        event.data.data32[0] = 1; // add
+        event.data.data32[1] = states[0];
+        event.data.data32[2] = states[1];
+        event.data.data32[3] = 1; // asked by an application
+        xcb_send_event(c, 0, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
+    } else {
+        for (int i = 0; i < 2; ++i)
+            if (!FOLXWindowHasState(c, id, names[i]))
+                xcb_change_property(c, XCB_PROP_MODE_APPEND, id, property, XCB_ATOM_ATOM, 32, 1, &states[i]);
+    }
     xcb_flush(c);
 }
 

@@ -47,6 +47,12 @@ void FOLXRequestGeometry(const QWindow* window, const QRect& geometry);
 // window manager, having seen the user work there last, would otherwise refuse. False off X11.
 bool FOLXActivateForUser(const QWindow* window);
 
+// Tells the window manager and the task bar to leave the window out of the task bar and the
+// pager: a palette that floats with its program's main window. Written on the window before
+// it is shown (the window system keeps it when it maps the window), asked of the window
+// manager while it is shown.
+void FOLXLeaveOutOfTaskBar(const QWindow* window, bool shown);
+
 // Gives a top-level widget of this program the client area given (in its own pixels): a
 // shown window that stands there by Qt's account is asked for it from the window manager,
 // which Qt would not do; any other is given it by Qt. A template so that platform/ stays

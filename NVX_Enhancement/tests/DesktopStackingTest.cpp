@@ -2,6 +2,7 @@
 // test): what only a window manager shows, stacking, raising and focus.
 #include "../../panels/controls/tests/support/TestApplication.h"
 #include "../../panels/controls/tests/support/XDesktop.h"
+#include "../../panels/controls/tests/support/XTaskBar.h"
 #include "../../app/tests/support/DesktopPointer.h"
 
 #include "CAppModeManager.h"
@@ -152,6 +153,41 @@ protected:
     QTemporaryDir dir;
     QString photo;
 };
+
+// Under a task bar the editor has one entry, the document window's, read as its photo's
+// name: the palettes float with it. The entry clicked while another program is in front
+// (the window manager's activation, as the task bar asks it) brings the editor whole: the
+// document window with the keys, every palette above it and above the other program.
+TEST_F(EnhancementDesktop, UnderATaskBarItsOneEntryBringsTheEditorWhole)
+{
+    if (const QString why = TaskBar::missing(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    TaskBar taskBar;
+    ASSERT_TRUE(taskBar.ready()) << "the task bar took no strip of the screen";
+    FOLMacEnhancementController c;
+    ASSERT_NO_FATAL_FAILURE(startFramed(c));
+    QWidget* window = c.windowController();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Another program"));
+    other.showMaximized();
+    ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(&other) && isAbove(&other, c.toolbar()); }, kPatience));
+    settle();
+    QStringList editorEntries;
+    quint64 entry = 0;
+    for (const auto& [id, title] : taskBarEntries())
+        if (id != xid(&other)) {
+            editorEntries << title;
+            entry = id;
+        }
+    EXPECT_EQ(editorEntries.join(" | ").toStdString(), QFileInfo(photo).fileName().toStdString());
+    ASSERT_EQ(entry, xid(window)) << "the editor's entry is not its document window's";
+    run("xdotool", {"windowactivate", QString::number(entry)});
+    for (QWidget* palette : {static_cast<QWidget*>(c.toolbar()), static_cast<QWidget*>(c.sidebar())})
+        EXPECT_TRUE(waitFor([&] { return isAbove(palette, &other); }, kPatience))
+            << palette->metaObject()->className() << " stayed under the other program";
+    expectPalettesAboveTheDocument(c, "after its task-bar entry");
+    screenshot("task-bar-entry");
+}
 
 TEST_F(EnhancementDesktop, PalettesAndAlertsStayAboveTheDocumentWindow)
 {

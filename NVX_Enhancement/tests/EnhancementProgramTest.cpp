@@ -307,6 +307,26 @@ TEST_F(Enhancement, SecondStartHandsItsPhotoToTheRunningCopy)
     EXPECT_TRUE(bus->isServiceRegistered(name).value());
 }
 
+// The album designer asks the running editor forward over unsaved work only: with nothing to
+// save it stays where it is, edited it comes forward.
+TEST_F(Enhancement, ComesForwardOverTheAlbumDesignerOnlyWithUnsavedWork)
+{
+    auto c = startOnPhoto();
+    auto ask = [&] {
+        const QDBusMessage call = QDBusMessage::createMethodCall(FOLInstanceBusName(app, "Deduzizivuz"), "/Deduzizivuz",
+                                                                 "org.folianto.Deduzizivuz", "raiseWithUnsavedWork");
+        // Answered once the editor has taken the request.
+        return QDBusConnection::sessionBus().call(call, QDBus::BlockWithGui, 10000).type() == QDBusMessage::ReplyMessage;
+    };
+    ASSERT_FALSE(c->document()->isDocumentEdited());
+    ASSERT_TRUE(ask());
+    EXPECT_EQ(c->raiseCount(), 0) << "the editor came forward with nothing to save";
+    drawRegion(*c, QRectF(10, 10, 30, 20));
+    ASSERT_TRUE(c->document()->isDocumentEdited());
+    ASSERT_TRUE(ask());
+    EXPECT_EQ(c->raiseCount(), 1) << "the editor with unsaved work stayed under the album designer";
+}
+
 // The album designer's "Open" on the running editor: the photo replaces the open one as a
 // start on it would, after the save question when edited; "tempfile" names it.
 TEST_F(Enhancement, OpenReplacesThePhotoAsAStartOnItWould)

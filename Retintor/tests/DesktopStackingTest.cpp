@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
@@ -39,6 +40,7 @@
 #include <QPushButton>
 
 #include <atomic>
+#include <cstring>
 #include <optional>
 #include <memory>
 #include <vector>
@@ -76,6 +78,8 @@ QString installApplicationFolder(const QTemporaryDir& dir)
 QString installWithSettings(const QTemporaryDir& dir)
 {
     qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
+    // The settings' folder is read once a process: a later test's must be told.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path() + "/config");
     return installApplicationFolder(dir);
 }
 
@@ -103,18 +107,36 @@ QStringList writePhotos(const QTemporaryDir& dir, const QString& stem, const std
     return photos;
 }
 
+// One test's X server and window manager, and the test's application on them: the application
+// talks to this server alone and ends before it (an application kept for the next test would
+// talk to a server that is gone).
+struct OwnDesktop {
+    // What the test's windows left to be deleted later goes before the application does.
+    ~OwnDesktop()
+    {
+        if (application)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Desktop desktop;
+    std::unique_ptr<QApplication> application;
+};
+
 // Starts the desktop and this program on it: why the test cannot run there, or nothing.
-QString startOnDesktop(Desktop& desktop)
+QString startOnDesktop(OwnDesktop& own)
 {
-    if (QString why = desktop.start(); !why.isEmpty())
+    if (QString why = own.desktop.start(); !why.isEmpty())
         return why;
     qputenv("QT_QPA_PLATFORM", "xcb");
-    TestApplication();
+    TestApplicationFolders();
+    static int argc = 1;
+    static char name[] = "Retintor";
+    static char* argv[] = {name, nullptr};
+    own.application = std::make_unique<QApplication>(argc, argv);
     return QString();
 }
 
 // As startOnDesktop, with xmessage there to stand in for the album designer.
-QString startBesideTheDesigner(Desktop& desktop)
+QString startBesideTheDesigner(OwnDesktop& desktop)
 {
     if (QString why = startOnDesktop(desktop); !why.isEmpty())
         return why;
@@ -125,7 +147,7 @@ QString startBesideTheDesigner(Desktop& desktop)
 
 TEST(DesktopStacking, PhotoWindowStaysAboveTheBackgroundThroughClicks)
 {
-    Desktop desktop;
+    OwnDesktop desktop;
     if (const QString why = startOnDesktop(desktop); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
@@ -286,7 +308,7 @@ void handOver(const QString& app, const QStringList& photos)
 // and the keys.
 TEST(DesktopStacking, ThreePhotosCloseAllTileAndCascadeLeaveEverythingReachable)
 {
-    Desktop desktop;
+    OwnDesktop desktop;
     if (const QString why = startOnDesktop(desktop); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
@@ -465,11 +487,13 @@ QString frameText(const QRect& r)
 // the photos over: started and ended by its process id.
 class OtherProgram {
 public:
-    OtherProgram()
+    // The album designer's stand-in by default; another program (a plain X client) with the title
+    // and the place given.
+    explicit OtherProgram(const QString& title = "AlbumDesigner", const QString& geometry = "1240x960+10+30")
     {
-        m_process.start("xmessage", {"-title", "AlbumDesigner", "-geometry", "1240x960+10+30", "The album designer"});
+        m_process.start("xmessage", {"-title", title, "-geometry", geometry, title == "AlbumDesigner" ? "The album designer" : title});
         waitFor([&] {
-            const QString out = run("xdotool", {"search", "--name", "^AlbumDesigner$"});
+            const QString out = run("xdotool", {"search", "--name", "^" + title + "$"});
             m_id = out.split('\n', Qt::SkipEmptyParts).value(0).toULongLong();
             return m_id != 0 && stacking().contains(m_id);
         }, XDesktop::kPatience);
@@ -529,7 +553,7 @@ void closeMenu(QAction* title)
 // anyway, and the Cancel of a running preset is there, also by Escape.
 TEST(DesktopStacking, HandOversMinimiseAndMaximiseLeaveEveryWindowReachable)
 {
-    Desktop desktop;
+    OwnDesktop desktop;
     if (const QString why = startBesideTheDesigner(desktop); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
@@ -768,7 +792,7 @@ TEST(DesktopStacking, HandOversMinimiseAndMaximiseLeaveEveryWindowReachable)
 // it, the background reaching down to its bottom.
 TEST(DesktopStacking, TheWindowsFollowTheScreensFreeArea)
 {
-    Desktop desktop;
+    OwnDesktop desktop;
     if (const QString why = startOnDesktop(desktop); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
@@ -818,7 +842,7 @@ TEST(DesktopStacking, UnderATaskBarHandOversAndAMinimisedPhotoLeaveTheMenusReach
 {
     if (const QString why = XDesktop::TaskBar::missing(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    Desktop desktop;
+    OwnDesktop desktop;
     if (const QString why = startBesideTheDesigner(desktop); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
@@ -930,7 +954,7 @@ bool heldMaximised(const QWidget* w)
 // toolbar, not held maximised, and its File menu answers the pointer.
 TEST(DesktopStacking, TheBackgroundMaximisedInOneDirectionGoesBackBelowTheToolbar)
 {
-    Desktop desktop;
+    OwnDesktop desktop;
     if (const QString why = startOnDesktop(desktop); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
@@ -997,7 +1021,7 @@ TEST(DesktopStacking, TheBackgroundMaximisedInOneDirectionGoesBackBelowTheToolba
 // maximised again it goes back to that full width.
 TEST(DesktopStacking, APhotoWindowMadeFullWidthGoesBackToItAfterAZoom)
 {
-    Desktop desktop;
+    OwnDesktop desktop;
     if (const QString why = startOnDesktop(desktop); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
@@ -1052,7 +1076,7 @@ TEST(DesktopStacking, APhotoWindowMadeFullWidthGoesBackToItAfterAZoom)
 // the background again.
 TEST(DesktopStacking, AClickBesideAWaitingDialogLeavesItAboveThePhotos)
 {
-    Desktop desktop;
+    OwnDesktop desktop;
     if (const QString why = startOnDesktop(desktop); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
@@ -1190,7 +1214,7 @@ std::optional<QPoint> taskBarEntry(quint64 window)
 // under it with the rest of the editor.
 TEST(DesktopStacking, EveryRoadToAPhotoBringsTheWholeEditorForward)
 {
-    Desktop desktop;
+    OwnDesktop desktop;
     if (const QString why = startBesideTheDesigner(desktop); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
@@ -1338,7 +1362,7 @@ bool viewable(const QWidget* w)
 // each time, not only the first.
 TEST(DesktopStacking, TheToolbarComesBackAfterShowDesktopEveryTime)
 {
-    Desktop desktop;
+    OwnDesktop desktop;
     if (const QString why = startOnDesktop(desktop); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
@@ -1395,6 +1419,336 @@ TEST(DesktopStacking, TheToolbarComesBackAfterShowDesktopEveryTime)
             EXPECT_TRUE(waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(window); }, XDesktop::kPatience))
                 << "the keys stay with the menus";
         }
+    FOLStringTable::resetShared();
+}
+
+// The photo window the window manager has highest in its stacking (null when none is there).
+const FOLMac_Edtr_DrawWindowCtrller* topMostPhoto(const FOLMac_Edtr_Controller& controller)
+{
+    const QList<quint64> ids = stacking();
+    const FOLMac_Edtr_DrawWindowCtrller* top = nullptr;
+    qsizetype highest = -1;
+    for (const auto& d : controller.documents())
+        if (const qsizetype at = ids.indexOf(XDesktop::xid(d->windowController())); at > highest) {
+            highest = at;
+            top = d->windowController();
+        }
+    return top;
+}
+
+// Another client's window that asks the window manager not to give it the keys when it maps
+// (a user time of 0, as a notice or a program started in the background does): made on the
+// test's own connection to the X server, which the editor does not know.
+class WindowWithoutFocus {
+public:
+    explicit WindowWithoutFocus(const QRect& frame)
+    {
+        m_c = XDesktop::xConnection();
+        if (!m_c)
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_id = xcb_generate_id(m_c);
+        const uint32_t values[] = {0xc08040};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_id, screen->root, int16_t(frame.x()), int16_t(frame.y()),
+                          uint16_t(frame.width()), uint16_t(frame.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        const QByteArray title = "NoFocus";
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, uint32_t(title.size()),
+                            title.constData());
+        // Where the test puts it, as a user's own placement: the window manager keeps it there.
+        uint32_t hints[18] = {1 | 2, uint32_t(frame.x()), uint32_t(frame.y()), uint32_t(frame.width()), uint32_t(frame.height())};
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+        const uint32_t never = 0;
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_id, atom("_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL, 32, 1, &never);
+        xcb_map_window(m_c, m_id);
+        xcb_flush(m_c);
+    }
+    ~WindowWithoutFocus()
+    {
+        if (m_c && m_id) {
+            xcb_destroy_window(m_c, m_id);
+            xcb_flush(m_c);
+        }
+    }
+    quint64 id() const { return m_id; }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+        free(reply);
+        return a;
+    }
+    xcb_connection_t* m_c = nullptr;
+    xcb_window_t m_id = 0;
+};
+
+// With another program in front (the album designer's stand-in or a small plain client, by
+// turns), the photo picked in the task bar, by a pager's activation or with Alt+Tab is the
+// top-most photo and the active window, and the toolbar's Auto-Color changes it and no other,
+// a dozen times each road.
+TEST(DesktopStacking, ThePhotoPickedFromAnotherProgramIsTheOneOnTopAndTheOneChanged)
+{
+    OwnDesktop desktop;
+    if (const QString why = startBesideTheDesigner(desktop); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QTemporaryDir dir;
+    installWithSettings(dir);
+    FOLMac_Edtr_Alert::setAnswerer([](const QString&, const QStringList&) { return 0; });
+    std::optional<XDesktop::TaskBar> taskBar;
+    if (XDesktop::TaskBar::missing().isEmpty()) {
+        writeTaskBarConfig(dir.path() + "/config");
+        taskBar.emplace();
+        ASSERT_TRUE(taskBar->ready()) << "the task bar took no strip of the screen";
+    }
+    const QStringList photos = writePhotos(dir, "pick", {{80, 120, 160}, {160, 120, 80}});
+    ASSERT_FALSE(photos.isEmpty());
+    OtherProgram designer;
+    ASSERT_NE(designer.id(), 0u) << "the album designer's stand-in did not come up";
+    OtherProgram plain("PlainClient", "360x120+700+500");
+    ASSERT_NE(plain.id(), 0u) << "the plain client did not come up";
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(true));
+    for (const QString& photo : photos)
+        ASSERT_TRUE(controller.openFile(photo));
+    QWidget* background = controller.backgroundWindow();
+    for (const auto& d : controller.documents())
+        ASSERT_TRUE(waitFor([&] { return stacking().contains(XDesktop::xid(d->windowController())); }, XDesktop::kPatience));
+    ASSERT_TRUE(waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(controller.currentDocument()->windowController()); },
+                        XDesktop::kPatience));
+    settle();
+    FOLuBitmapButton* autoColor = controller.toolbar()->button("AutoColor");
+    ASSERT_NE(autoColor, nullptr);
+    auto notCurrent = [&]() -> FOLMac_Edtr_DrawWindowCtrller* {
+        for (const auto& d : controller.documents())
+            if (d.get() != controller.currentDocument())
+                return d->windowController();
+        return nullptr;
+    };
+    auto activate = [](const QWidget* w) {
+        run("xdotool", {"windowactivate", "--sync", QString::number(XDesktop::xid(w))});
+        return waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(w); }, XDesktop::kPatience);
+    };
+
+    for (const char* road : {"a task bar entry", "a pager's activation", "Alt+Tab", "a task bar entry after show desktop"}) {
+        if (std::string(road).starts_with("a task bar entry") && !taskBar)
+            continue;
+        for (int round = 1; round <= 12; ++round) {
+            SCOPED_TRACE(std::string(road) + ", round " + std::to_string(round));
+            FOLMac_Edtr_DrawWindowCtrller* target = notCurrent();
+            ASSERT_NE(target, nullptr);
+            FOLMac_Edtr_DrawWindowCtrller* current = controller.currentDocument()->windowController();
+            // Alt+Tab twice goes back past the photo last at work to the one at work before it.
+            if (std::string(road) == "Alt+Tab")
+                ASSERT_TRUE(activate(target) && activate(current));
+            const bool designerInFront = round % 2 == 1;
+            ASSERT_TRUE(designerInFront ? designer.toFront() : plain.toFront()) << "the other program did not come to the front";
+            settle();
+            if (std::string(road) == "a task bar entry after show desktop") {
+                run("xdotool", {"key", "super+d"});
+                ASSERT_TRUE(waitFor([&] { return !viewable(background); }, XDesktop::kPatience)) << "show desktop left the editor";
+                settle();
+            }
+            if (std::string(road).starts_with("a task bar entry")) {
+                const std::optional<QPoint> entry = taskBarEntry(XDesktop::xid(target));
+                ASSERT_TRUE(entry.has_value()) << "the photo has no task bar entry";
+                clickAt(*entry);
+            } else if (std::string(road) == "a pager's activation") {
+                run("xdotool", {"windowactivate", QString::number(XDesktop::xid(target))});
+            } else {
+                run("xdotool", {"keydown", "alt", "sleep", "0.2", "key", "Tab", "sleep", "0.2", "key", "Tab", "sleep", "0.2", "keyup", "alt"});
+            }
+            auto picked = [&] {
+                return XDesktop::activeWindow() == XDesktop::xid(target) && topMostPhoto(controller) == target
+                    && controller.currentDocument() == target->document() && XDesktop::isAbove(target, background);
+            };
+            ASSERT_TRUE(waitFor(picked, XDesktop::kPatience))
+                << "the photo picked (" << target->windowTitle().toStdString() << ") is not the one on top and at work: "
+                << stackingText().toStdString() << "; active: "
+                << (XDesktop::activeWindow() == XDesktop::xid(background)        ? "the background"
+                    : XDesktop::activeWindow() == XDesktop::xid(controller.toolbar()) ? "the toolbar"
+                                                                                       : run("xprop", {"-id", QString::number(XDesktop::activeWindow()), "WM_NAME"}).toStdString());
+            // Whatever the editor does once the window manager has spoken leaves it so.
+            settle();
+            ASSERT_TRUE(picked()) << "the picked photo went under another: " << stackingText().toStdString();
+            if (round == 1)
+                QGuiApplication::primaryScreen()->grabWindow(0).save(
+                    QString("desktop-picked-by-%1.png").arg(QString(road).replace(' ', '-').remove('\'').remove('+')));
+            // The photo kept as if saved since, so that Auto-Color acts again.
+            target->document()->updateChangeCount(2);
+            const FOLMacCMBitmap* before = target->document()->activeImage();
+            const FOLMacCMBitmap* other = current->document()->activeImage();
+            XDesktop::clickAndSettle(autoColor, autoColor->rect().center());
+            EXPECT_TRUE(waitFor([&] { return target->document()->activeImage() != before; }, XDesktop::kPatience))
+                << "the toolbar's Auto-Color did not change the photo picked";
+            EXPECT_EQ(current->document()->activeImage(), other) << "the toolbar's Auto-Color changed the hidden photo";
+        }
+    }
+    FOLMac_Edtr_Alert::setAnswerer(nullptr);
+    FOLStringTable::resetShared();
+}
+
+// While the editor is in front, another program's window mapped without the keys, or with them,
+// stays in sight where the window manager put it, and a photo the user lowers (the title bar's
+// middle button) stays lowered: the editor regroups only when one of its windows was raised.
+TEST(DesktopStacking, AnotherProgramsWindowAndAWindowLoweredStayWhereTheWindowManagerPutThem)
+{
+    OwnDesktop desktop;
+    if (const QString why = startBesideTheDesigner(desktop); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QTemporaryDir dir;
+    installWithSettings(dir);
+    const QStringList photos = writePhotos(dir, "keep", {{80, 120, 160}, {160, 120, 80}});
+    ASSERT_FALSE(photos.isEmpty());
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(true));
+    for (const QString& photo : photos)
+        ASSERT_TRUE(controller.openFile(photo));
+    QWidget* background = controller.backgroundWindow();
+    auto photoInFront = [&] {
+        QWidget* w = controller.currentDocument()->windowController();
+        run("xdotool", {"windowactivate", "--sync", QString::number(XDesktop::xid(w))});
+        return waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(w) && topMostPhoto(controller) == w; },
+                       XDesktop::kPatience);
+    };
+    auto inSight = [&](quint64 id, const QRect& frame) {
+        const QList<quint64> ids = stacking();
+        return ids.indexOf(id) > ids.indexOf(XDesktop::xid(background))
+            && XDesktop::liesWithin(id, XDesktop::topLevelUnder(frame.center()));
+    };
+    for (int round = 1; round <= 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(photoInFront()) << "the editor did not come to the front";
+        settle();
+        const QRect frame(300 + 20 * round, 300, 320, 200);
+        {
+            WindowWithoutFocus window(frame);
+            ASSERT_NE(window.id(), 0u);
+            ASSERT_TRUE(waitFor([&] { return stacking().contains(window.id()); }, XDesktop::kPatience));
+            // The editor has heard of the new stacking and answered it.
+            settle();
+            settle();
+            EXPECT_TRUE(inSight(window.id(), frame)) << "the window mapped without the keys is hidden: " << stackingText().toStdString();
+            if (round == 1)
+                QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-mapped-without-focus.png");
+        }
+        ASSERT_TRUE(photoInFront()) << "the editor did not come to the front";
+        {
+            OtherProgram dialog("AnotherDialog", QString("300x100+%1+300").arg(300 + 20 * round));
+            ASSERT_NE(dialog.id(), 0u);
+            settle();
+            settle();
+            const QRect at(300 + 20 * round, 300, 300, 100);
+            EXPECT_TRUE(inSight(dialog.id(), at)) << "the window mapped with the keys is hidden: " << stackingText().toStdString();
+        }
+    }
+    // The photo at work lowered by the user goes under the background and stays there.
+    ASSERT_TRUE(photoInFront());
+    QWidget* lowered = controller.currentDocument()->windowController();
+    clickAt(titleBarPoint(lowered, lowered->frameGeometry().width() / 2), 1, 2);
+    ASSERT_TRUE(waitFor([&] { return XDesktop::isAbove(background, lowered); }, XDesktop::kPatience))
+        << "the title bar's middle button did not lower the photo: " << stackingText().toStdString();
+    settle();
+    settle();
+    EXPECT_TRUE(XDesktop::isAbove(background, lowered)) << "the lowered photo came back up: " << stackingText().toStdString();
+    FOLStringTable::resetShared();
+}
+
+// The task-bar entries with the given title.
+int taskBarEntriesTitled(const QString& title)
+{
+    const auto entries = XDesktop::taskBarEntries();
+    return int(std::count_if(entries.begin(), entries.end(), [&](const auto& entry) { return entry.second == title; }));
+}
+
+// Notes the window's close (its frame's X), which hides it.
+class ClosesSeen : public QObject {
+public:
+    explicit ClosesSeen(QWidget* w) : m_w(w) { w->installEventFilter(this); }
+    ~ClosesSeen() override { m_w->removeEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        seen = seen || event->type() == QEvent::Close;
+        return false;
+    }
+
+private:
+    QWidget* m_w;
+};
+
+// The toolbar closed with its frame's X comes back with the next activation of the editor from
+// the task bar, another program in front meanwhile: a toolbar still (no minimise, no maximise, no
+// task bar entry of its own), a dozen times.
+TEST(DesktopStacking, TheToolbarClosedWithItsFrameComesBackAsAToolbar)
+{
+    if (!XDesktop::TaskBar::missing().isEmpty())
+        GTEST_SKIP() << XDesktop::TaskBar::missing().toStdString();
+    OwnDesktop desktop;
+    if (const QString why = startBesideTheDesigner(desktop); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QTemporaryDir dir;
+    installWithSettings(dir);
+    writeTaskBarConfig(dir.path() + "/config");
+    XDesktop::TaskBar taskBar;
+    ASSERT_TRUE(taskBar.ready()) << "the task bar took no strip of the screen";
+    const QString photo = writePhoto(dir);
+    ASSERT_FALSE(photo.isEmpty());
+    OtherProgram designer;
+    ASSERT_NE(designer.id(), 0u);
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(true));
+    ASSERT_TRUE(controller.openFile(photo));
+    QWidget* toolbar = controller.toolbar();
+    QWidget* window = controller.currentDocument()->windowController();
+    auto isToolbar = [&] {
+        return run("xprop", {"-id", QString::number(XDesktop::xid(toolbar)), "_NET_WM_WINDOW_TYPE"}).contains("_NET_WM_WINDOW_TYPE_TOOLBAR");
+    };
+    ASSERT_TRUE(waitFor([&] { return viewable(toolbar) && XDesktop::activeWindow() == XDesktop::xid(window); }, XDesktop::kPatience));
+    settle();
+    for (int round = 1; round <= 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Its frame's X as the window manager has drawn it, once the frame lies where it stays.
+        // The frame is asked of the X server: the program may not have heard of its last move.
+        // It is taken once it has stayed put a while (the editor places its windows again once
+        // framed).
+        QPoint close, last;
+        ASSERT_TRUE(waitFor([&] {
+            last = close;
+            settle();
+            const std::optional<QMargins> extents = FOLWindowManagerFrame(toolbar->windowHandle());
+            const quint64 frame = XDesktop::topLevelUnder(toolbar->mapToGlobal(toolbar->rect().center()));
+            xcb_connection_t* c = XDesktop::xConnection();
+            if (!extents || !c || !XDesktop::liesWithin(XDesktop::xid(toolbar), frame))
+                return false;
+            xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(frame)), nullptr);
+            if (g)
+                close = QPoint(g->x + g->width - static_cast<int>(FrameButton::Close), g->y + extents->top() / 2);
+            free(g);
+            return g && close == last && XDesktop::topLevelUnder(close) == frame;
+        }, XDesktop::kPatience)) << "the toolbar's frame is not in sight";
+        ClosesSeen closes(toolbar);
+        clickAt(close);
+        ASSERT_TRUE(waitFor([&] { return closes.seen; }, XDesktop::kPatience)) << "the frame's X did not close the toolbar";
+        ASSERT_TRUE(designer.toFront());
+        settle();
+        const std::optional<QPoint> entry = taskBarEntry(XDesktop::xid(window));
+        ASSERT_TRUE(entry.has_value()) << "the photo has no task bar entry";
+        clickAt(*entry);
+        EXPECT_TRUE(waitFor([&] { return viewable(toolbar) && isToolbar(); }, XDesktop::kPatience))
+            << "the toolbar did not come back as a toolbar: viewable " << viewable(toolbar) << ", "
+            << run("xprop", {"-id", QString::number(XDesktop::xid(toolbar)), "_NET_WM_WINDOW_TYPE"}).toStdString();
+        EXPECT_EQ(taskBarEntriesTitled(toolbar->windowTitle()), 1) << "the task bar lists the toolbar";
+        EXPECT_TRUE(XDesktop::isAbove(toolbar, window)) << stackingText().toStdString();
+        if (round == 1)
+            QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-toolbar-back.png");
+        ASSERT_TRUE(waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(window); }, XDesktop::kPatience));
+        settle();
+    }
     FOLStringTable::resetShared();
 }
 

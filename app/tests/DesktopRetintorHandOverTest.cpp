@@ -7,19 +7,23 @@
 #include "../../panels/controls/tests/support/XTaskBar.h"
 #include "support/AppTestSupport.h"
 #include "support/DesktopPointer.h"
+#include "support/EnhancementEditorRun.h"
 #include "support/WholeProgram.h"
 
+#include "CPaintPhoto.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
 #include "FOLDrawView.h"
 #include "FOLDrawWindowController.h"
 #include "FOLGalleryController.h"
 #include "FOLMac_Edtr_Alert.h"
+#include "FOLMac_Edtr_Toolbar.h"
 #include "FOLMacThumbnailMatrix.h"
 #include "FOLProgramWindows.h"
 #include "FOLThumbListCtrl.h"
 #include "FOLuBitmapButton.h"
 
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -30,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -116,6 +121,21 @@ QString designerWindowAbove(quint64 window)
     return QString();
 }
 
+// The first window of the album designer the window manager shows under a window of the editor
+// (by its class and title); empty when every one lies above all of the editor's.
+QString designerWindowUnderEditor()
+{
+    const QList<quint64> ids = stacking();
+    qsizetype highestEditor = -1;
+    for (quint64 id : editorWindows())
+        highestEditor = std::max(highestEditor, ids.indexOf(id));
+    for (const QWidget* w : managedWindows())
+        if (const qsizetype at = ids.indexOf(xid(w)); at >= 0 && at < highestEditor)
+            return QStringLiteral("the album designer's %1 \"%2\" lies under a window of the editor")
+                .arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
+    return QString();
+}
+
 // The editor's menu with the key given, clicked with the pointer, then closed: empty when a
 // menu of the editor opened; otherwise why not.
 QString openEditorMenu(quint64 background, const char* key, const QString& shot)
@@ -150,6 +170,30 @@ QPoint menuItemOf(quint64 popup, const QStringList& keys, int row)
     menu.ensurePolished();
     menu.adjustSize();
     return insideOf(popup) + menu.actionGeometry(menu.actions().at(row)).center();
+}
+
+// Where the toolbar's button with the name given lies on the screen: the editor lays its
+// toolbar out as one made here does, with the pictures of the same application folder, at the
+// size the window manager gave the editor's.
+QPoint toolbarButtonOf(quint64 toolbar, const QString& name)
+{
+    FOLMac_Edtr_RegisterStrips();
+    FOLMac_Edtr_ToolbarController bar(nullptr);
+    bar.ensurePolished();
+    bar.resize(sizeOf(toolbar));
+    bar.layout()->activate();
+    const QWidget* button = bar.button(name);
+    return button ? insideOf(toolbar) + button->geometry().center() : QPoint();
+}
+
+// The editor's toolbar window: 0 while it is not shown.
+quint64 editorToolbar()
+{
+    const QList<quint64> managed = stacking();
+    for (quint64 id : editorWindows())
+        if (managed.contains(id) && property(id, "_NET_WM_WINDOW_TYPE").contains("TOOLBAR"))
+            return id;
+    return 0;
 }
 
 // The window manager shows the window: mapped in its normal state, not minimised.
@@ -390,8 +434,61 @@ TEST_P(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenus
         }, kPatience)) << "still minimised: " << still.join(", ").toStdString();
         EXPECT_TRUE(waitFor([&] { return pageAboveEditor(); }, kPatience))
             << "the page window is not above the editor's windows";
+        // The album designer comes whole: the backdrop with its menu bar, the toolbar and the
+        // panels too, every one above every window of the editor.
+        QString under;
+        EXPECT_TRUE(waitFor([&] { return (under = designerWindowUnderEditor()).isEmpty(); }, kPatience)) << under.toStdString();
         settle();
         screenshot(variant + QStringLiteral("designer-back"));
+
+        // The other roads back while the editor's windows lie over the album designer's: the
+        // editor's toolbar's Folianto button, and the enhancement editor's Back (started on a
+        // photo of the page, over both). Each brings the album designer whole above the editor.
+        enum class Road { FoliantoButton, EnhancementBack };
+        for (const Road road : {Road::FoliantoButton, Road::EnhancementBack}) {
+            const QString what = road == Road::FoliantoButton ? QStringLiteral("folianto-button") : QStringLiteral("enhancement-back");
+            SCOPED_TRACE(what.toStdString());
+            std::optional<AppTestSupport::EnhancementEditorRun> enhancement;
+            if (road == Road::EnhancementBack) {
+                enhancement.emplace(session.app(), FOL_ENHANCEMENT_DRIVER);
+                ASSERT_TRUE(enhancement->written());
+                CPaintPhoto* onPage = nullptr;
+                for (const auto& object : view->folDocument()->getObjects())
+                    if (auto* p = dynamic_cast<CPaintPhoto*>(object.get()); p && !onPage)
+                        onPage = p;
+                ASSERT_NE(onPage, nullptr) << "no photo on the page";
+                view->select(onPage, false);
+                FOLuBitmapButton* enhance = panel->button(G::kLasso);
+                ASSERT_TRUE(waitFor([&] { return enhance->isEnabled(); }, kPatience)) << "Enhance is greyed";
+                ASSERT_TRUE(clickOn(enhance, enhance->rect().center()));
+                ASSERT_TRUE(AppTestSupport::waitForEditor(true)) << "the enhancement editor did not start";
+                ASSERT_TRUE(waitFor([&] { return AppTestSupport::drive("documentWindow").toULongLong() != 0; }, kPatience));
+            }
+            // The editor's windows over the album designer's, as its task-bar entry brings them.
+            run(QStringLiteral("xdotool"), {"windowactivate", QString::number(background)});
+            QString why;
+            ASSERT_TRUE(waitFor([&] { return (why = designerWindowAbove(background)).isEmpty(); }, kPatience)) << why.toStdString();
+            settle();
+            if (road == Road::FoliantoButton) {
+                quint64 toolbar = 0;
+                ASSERT_TRUE(waitFor([&] { return (toolbar = editorToolbar()) != 0; }, kPatience)) << "the editor's toolbar is not shown";
+                const QPoint button = toolbarButtonOf(toolbar, QStringLiteral("FOL"));
+                ASSERT_TRUE(waitFor([&] { return shownAt(toolbar, button); }, kPatience)) << "another window covers the toolbar";
+                ASSERT_TRUE(clickAt(button));
+            } else {
+                // The enhancement editor over both, and its Back with the pointer.
+                const quint64 document = AppTestSupport::drive("documentWindow").toULongLong();
+                run(QStringLiteral("xdotool"), {"windowactivate", QString::number(document)});
+                ASSERT_TRUE(waitFor([&] { return activeWindow() == document; }, kPatience));
+                settle();
+                const QPoint button(AppTestSupport::drive("backButtonX").toInt(), AppTestSupport::drive("backButtonY").toInt());
+                ASSERT_TRUE(clickAt(button));
+                ASSERT_TRUE(AppTestSupport::waitForEditor(false)) << "the enhancement editor's Back did not end it";
+            }
+            EXPECT_TRUE(waitFor([&] { return (under = designerWindowUnderEditor()).isEmpty(); }, kPatience)) << under.toStdString();
+            settle();
+            screenshot(variant + QStringLiteral("designer-back-") + what);
+        }
     });
     EXPECT_TRUE(ran);
 }

@@ -67,19 +67,26 @@ void useOwnSessionBus()
 }
 
 // A running Deduzizivuz on the bus, as far as its coming forward goes: it notes when it was
-// asked to, and how often the album designer had come forward by then.
+// asked to (at all, or over unsaved work only), and how often the album designer had come
+// forward by then.
 class RaisedEditor : public QDBusVirtualObject {
 public:
     explicit RaisedEditor(const NotingWindows& windows) : m_windows(windows) {}
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
     {
-        if (message.interface() != QStringLiteral("org.folianto.Deduzizivuz") || message.member() != QStringLiteral("raise"))
+        if (message.interface() != QStringLiteral("org.folianto.Deduzizivuz"))
             return false;
-        raisedAfter.push_back(m_windows.forward);
+        if (message.member() == QStringLiteral("raise"))
+            raisedAfter.push_back(m_windows.forward);
+        else if (message.member() == QStringLiteral("raiseWithUnsavedWork"))
+            raisedWithWorkAfter.push_back(m_windows.forward);
+        else
+            return false;
         return true;
     }
     QString introspect(const QString&) const override { return {}; }
     std::vector<int> raisedAfter;
+    std::vector<int> raisedWithWorkAfter;
 
 private:
     const NotingWindows& m_windows;
@@ -340,28 +347,47 @@ TEST_F(EditorReturnTest, TheEditorsAndTheViewerBringTheGalleryForwardAndRefreshI
     m_controller->setWindows(nullptr);
 }
 
-TEST_F(EditorReturnTest, TheRunningEnhancementEditorStaysInFrontWhenTheOtherEditorQuits)
+// Back from the photo editor is a wish for the album designer: a running Deduzizivuz is asked
+// forward only when the photo editor quit (it has left the bus), and then only over work not
+// yet saved, which it knows itself.
+TEST_F(EditorReturnTest, TheRunningEnhancementEditorComesForwardOnlyWhenThePhotoEditorQuits)
 {
     NotingWindows windows;
     m_controller->setWindows(&windows);
     RaisedEditor editor(windows);
     QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString name = FOLInstanceBusName(QString::fromStdString(m_app.string()), QStringLiteral("Deduzizivuz"));
+    const QString folder = QString::fromStdString(m_app.string());
+    const QString name = FOLInstanceBusName(folder, QStringLiteral("Deduzizivuz"));
+    const QString retintor = FOLInstanceBusName(folder, QStringLiteral("Retintor"));
     ASSERT_TRUE(bus.registerService(name));
     ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/Deduzizivuz"), &editor));
-    for (const bool running : {true, false}) {
-        SCOPED_TRACE(running ? "Deduzizivuz runs" : "Deduzizivuz does not run");
-        FOLEditorHandOver::setEnhancementEditorHooks([running] { return running; }, {});
+    const struct {
+        const char* road;
+        bool deduzizivuzRuns;
+        bool retintorRuns;
+        bool asked;
+    } cases[] = {{"Back from a photo editor that goes on", true, true, false},
+                 {"the photo editor quit", true, false, true},
+                 {"the photo editor quit, no Deduzizivuz", false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        FOLEditorHandOver::setEnhancementEditorHooks([running = c.deduzizivuzRuns] { return running; }, {});
+        if (c.retintorRuns)
+            ASSERT_TRUE(bus.registerService(retintor));
         windows.forward = 0;
         editor.raisedAfter.clear();
+        editor.raisedWithWorkAfter.clear();
         ASSERT_NO_FATAL_FAILURE(posted("SwitchToFOLFromEditor"));
         // The editor's call comes back through the bus.
-        QDeadlineTimer deadline(running ? 10000 : 500);
-        while (editor.raisedAfter.empty() && !deadline.hasExpired())
+        QDeadlineTimer deadline(c.asked ? 10000 : 500);
+        while (editor.raisedWithWorkAfter.empty() && !deadline.hasExpired())
             FOLTestEventLoop::turn();
         EXPECT_EQ(windows.forward, 1) << "the album designer did not come forward";
         // Asked once the album designer came forward, so it lies over it.
-        EXPECT_EQ(editor.raisedAfter, running ? std::vector<int>{1} : std::vector<int>{});
+        EXPECT_EQ(editor.raisedWithWorkAfter, c.asked ? std::vector<int>{1} : std::vector<int>{});
+        EXPECT_TRUE(editor.raisedAfter.empty()) << "Deduzizivuz was asked forward whatever it holds";
+        if (c.retintorRuns)
+            bus.unregisterService(retintor);
     }
     bus.unregisterObject(QStringLiteral("/Deduzizivuz"));
     bus.unregisterService(name);

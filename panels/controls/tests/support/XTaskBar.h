@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace XDesktop {
 
 // Started and ended by its process id; ready once it has taken its strip of the screen.
@@ -42,5 +44,22 @@ private:
     QProcess m_process;
     bool m_ready = false;
 };
+
+// The managed windows a task bar gives an entry of their own (as tint2 does: not the docks,
+// toolbars, menus, splashes and desktops, nor a window that asks to be left out), with the
+// title each entry reads.
+inline QList<std::pair<quint64, QString>> taskBarEntries()
+{
+    QList<std::pair<quint64, QString>> entries;
+    for (quint64 id : stacking()) {
+        const QString window = QString::number(id);
+        const QString type = run("xprop", {"-id", window, "_NET_WM_WINDOW_TYPE"});
+        if (type.contains("DOCK") || type.contains("TOOLBAR") || type.contains("DESKTOP") || type.contains("SPLASH")
+            || type.contains("MENU") || run("xprop", {"-id", window, "_NET_WM_STATE"}).contains("SKIP_TASKBAR"))
+            continue;
+        entries.append({id, run("xprop", {"-id", window, "WM_NAME"}).section('=', 1).trimmed().remove('"')});
+    }
+    return entries;
+}
 
 } // namespace XDesktop
