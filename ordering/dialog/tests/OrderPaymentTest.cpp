@@ -448,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(
         NotPaid{"PaidRefusedInTheProgramsWords", "0", "9", nullptr, "IDS_MSG_UNPAID_PAID", false},
         NotPaid{"PaidRefusedInTheEnglishWordsOtherwiseWritten", "0", "31", " payment  NOT received. ", "IDS_MSG_UNPAID_PAID",
                 false},
-        NotPaid{"PaidRefusedTwiceInOtherWords", "0", "24", "The order has no payment yet", "IDS_MSG_REFUSED_AGAIN", true},
+        NotPaid{"PaidRefusedTwiceInOtherWords", "0", "12", "The order has no payment yet", "IDS_MSG_REFUSED_AGAIN", true},
         NotPaid{"NothingDueRefusedInTheProgramsWords", "23", "9", nullptr, "IDS_MSG_UNPAID_NONE_ASKED", false},
         NotPaid{"NothingDueRefusedTwiceInOtherWords", "23", "7", "The order has no payment yet", "IDS_MSG_REFUSED_AGAIN",
                 true}),
