@@ -33,7 +33,7 @@ const char* waitsKey(int delivery)
 
 QString FOLPendingOrderAgainQuestion(const FOLPendingOrder& order)
 {
-    // An entry that does not say whether it was charged has nothing left to pay, and no more.
+    // An entry that does not say whether it was charged tells only that nothing is left to pay.
     const char* again = !order.charged ? "IDS_MSG_PENDING_AGAIN_NOTHING_LEFT"
                         : *order.charged ? "IDS_MSG_PENDING_AGAIN_CHARGED"
                                          : "IDS_MSG_PENDING_AGAIN_NOT_CHARGED";
