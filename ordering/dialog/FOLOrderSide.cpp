@@ -833,9 +833,15 @@ void FOLOrderDialog::onEditBillToClick()
     setBillTo(a);
     m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, m_BillName));
     if (m_signedIn) {
-        inLiveSession([this, a, earlierName, earlier] {
+        // A bill-to the lab did not take, or never heard of, is not the order's.
+        const auto keepEarlier = [this, earlierName, earlier] {
+            m_BillName = earlierName;
+            m_bill = earlier;
+            m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, m_BillName));
+        };
+        inLiveSession([this, a, keepEarlier] {
             busy(true);
-            m_service->ChangeBillingRequest(a, [this, a, earlierName, earlier](bool ok) {
+            m_service->ChangeBillingRequest(a, [this, a, keepEarlier](bool ok) {
                 busy(false);
                 // An address the lab took goes to any later session of this order too; one it
                 // refused (its alert was shown) is not the order's. A sign-in asked for on the
@@ -846,11 +852,9 @@ void FOLOrderDialog::onEditBillToClick()
                     m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, m_BillName));
                     return;
                 }
-                m_BillName = earlierName;
-                m_bill = earlier;
-                m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, m_BillName));
+                keepEarlier();
             });
-        }, false);
+        }, false, keepEarlier);
     } else {
         writeContact(a);
     }

@@ -1282,6 +1282,20 @@ TEST_F(OrderDialogTest, AFailedPriceUpdateAfterAShipToChangeKeepsTheShownPrices)
     ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
     const QString shipTo = order().summaryView()->otlShipBlock->text();
     EXPECT_TRUE(shipTo.contains("Geneva")) << shipTo.toStdString();
+
+    // The order unpriced in its session, a bill-to change prices it first: prices refused
+    // and "NO", the bill-to the lab never heard is not the summary's.
+    city = "Lucerne";
+    reply("<r><s><c>5</c><errortext>No prices today</errortext></s></r>");
+    m_alerts.clear();
+    m_answers = {1};  // "NO"
+    order().summaryView()->otlEditBill->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+    EXPECT_EQ(m_alerts, QStringList{text("IDS_PRICEUPDATE_ERROR_MSG")});
+    EXPECT_TRUE(bodies().filter("BillingAddchange_request").isEmpty());
+    const QString billTo = order().summaryView()->otlBillBlock->text();
+    EXPECT_TRUE(billTo.contains("Bern")) << billTo.toStdString();
+    EXPECT_FALSE(billTo.contains("Lucerne")) << billTo.toStdString();
 }
 
 // A price update refused in a later session and answered "YES": the summary shows the
