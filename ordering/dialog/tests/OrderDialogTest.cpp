@@ -743,6 +743,13 @@ TEST_F(OrderDialogTest, TheDeclarationsWaitShowsTheSummaryWithAWaitNotice)
     EXPECT_FALSE(d.close());
     addressesWhole("while the lab is asked");
     grab(d, "OrderDialog_view02_declaring");
+    // Made lower than the summary, the dialog scrolls it rather than squeezing it.
+    const QSize size = d.size();
+    d.resize(900, 500);
+    waitFor([] { return false; }, 200);
+    addressesWhole("in a low dialog");
+    grab(d, "OrderDialog_view02_declaring_low");
+    d.resize(size);
     server.release("/svc/");
     ASSERT_TRUE(waitFor([&] { return !bodies().filter("uploadctrl_request").isEmpty() && !side->isBusy(); }))
         << m_alerts.join('|').toStdString();
