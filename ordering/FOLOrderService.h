@@ -133,6 +133,8 @@ public:
     // Ends the session this service opened, also while a pending order's session stands
     // for the others (EndSessionRequest then ends that one).
     void endOwnSession(std::function<void()> done = {});
+    // Ends another session of the lab's: that of a pending order the user deleted.
+    void endSessionWithId(const QString& id, std::function<void()> done = {}) { endSession(id, std::move(done)); }
 
     FOLOrderPrices& prices() { return m_prices; }
 

@@ -11,6 +11,9 @@ namespace {
 
 constexpr const char* kPrefix = "OrderID_";
 constexpr const char* kUploaded = "Uploaded";
+constexpr const char* kCustomer = "Customer";
+constexpr const char* kDelivery = "Delivery";
+constexpr const char* kCharged = "Charged";
 
 TiXmlElement* orderList(TiXmlDocument& document)
 {
@@ -110,6 +113,12 @@ bool FOLPendingOrders::createxmlPendingOrder(const FOLPendingOrder& order, std::
     entry.InsertEndChild(details);
     if (order.uploaded)
         addText(entry, kUploaded, "YES");
+    if (!order.customer.isEmpty())
+        addText(entry, kCustomer, order.customer);
+    if (order.delivery >= 0)
+        addText(entry, kDelivery, QString::number(order.delivery));
+    if (order.charged)
+        addText(entry, kCharged, *order.charged ? "YES" : "NO");
     if (TiXmlElement* old = list->FirstChildElement(name.c_str()))
         list->ReplaceChild(old, entry);
     else
@@ -136,6 +145,12 @@ std::vector<FOLPendingOrder> FOLPendingOrders::readPendingOrder(std::string* err
         o.sessionId = FOLElementText(e->FirstChildElement("Ord_ID"));
         o.payment = FOLElementText(e->FirstChildElement("Payment")) == "YES";
         o.uploaded = FOLElementText(e->FirstChildElement(kUploaded)) == "YES";
+        o.customer = FOLElementText(e->FirstChildElement(kCustomer));
+        bool isNumber = false;
+        const int delivery = FOLElementText(e->FirstChildElement(kDelivery)).toInt(&isNumber);
+        o.delivery = isNumber && delivery >= 0 && delivery <= 2 ? delivery : -1;
+        if (const TiXmlElement* charged = e->FirstChildElement(kCharged))
+            o.charged = FOLElementText(charged) == "YES";
         const TiXmlElement* d = e->FirstChildElement("ProjectDetails");
         if (d) {
             o.name = FOLElementText(d->FirstChildElement("Name"));

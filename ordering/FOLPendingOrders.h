@@ -2,6 +2,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct FOLPendingOrder {
     // again only finishes it. Kept as "Uploaded" after the project details, which readers
     // that do not know it pass over.
     bool uploaded = false;
+    // Kept after the project details too, each only when known (older files lack them):
+    QString customer{};           // who ordered it: the user name signed in, empty for none
+    int delivery = -1;            // 0 disc, 1 internet, 2 folder
+    std::optional<bool> charged{};  // paid online (a partner's order, or one with nothing due, is not)
 };
 
 // "PendingOrder.xml" in the application folder: one element "OrderID_<id>" per order under

@@ -406,6 +406,9 @@ void FOLOrderDialog::onCheckOutClk()
     m_ship = FOLBasketAddress();
     m_BillName.clear();
     m_shownPrices.clear();
+    m_shownState.reset();
+    m_unpriced = false;
+    m_couponSession.clear();
     m_billChange.reset();
     m_shipChange.reset();
     m_customer.clear();
@@ -463,6 +466,7 @@ void FOLOrderDialog::priceUpdateThenSummary(bool endSession, std::function<void(
     const QStringList fallback = m_shownPrices.isEmpty() ? FOLBasePrices(m_lines) : m_shownPrices;
     m_service->PriceUpdateRequest(m_lines, ship, fallback, [this, endSession, refused, after, keepShown](bool ok) {
         arrAddUpdatePrice = m_service->prices().arrAddUpdatePrice;
+        m_unpriced = false;
         const auto show = [this, after] {
             busy(false);
             showMyOrderView();
@@ -479,6 +483,8 @@ void FOLOrderDialog::priceUpdateThenSummary(bool endSession, std::function<void(
             if (!goOn) {
                 if (endSession)
                     m_service->EndSessionRequest();
+                else
+                    m_unpriced = true;
                 if (refused)
                     refused();
                 return;
@@ -560,8 +566,11 @@ void FOLOrderDialog::afterSignIn()
         // Another customer: no coupon or discount of the one before counts for them, nor
         // is it redeemed in their session; the comment was the first customer's words.
         m_coupon.clear();
+        m_couponSession.clear();
         orderCmnt.clear();
         m_discountApplied = false;
+        // Nor does the summary shown to the one before stand for theirs.
+        m_shownState.reset();
         m_summaryView->otlEnterCoupenCodeValue->clear();
         FOLOrderPrices& prices = m_service->prices();
         prices.arrAddDiscountPercent.clear();
@@ -733,6 +742,7 @@ void FOLOrderDialog::showMyOrderView()
     in.shippingLabel = localized("IDS_STR_SHIPPING_AMOUNT");
     in.totalLabel = localized("IDS_STR_TOTAL");
     m_summary = FOLMakeOrderSummary(in);
+    m_shownState = prices;
     // The shipping the summary counts is declared whole: its id and name with its amount.
     m_summaryShipId = m_summary.shipping ? prices.sShipping_Method_ID : QString();
     m_summaryShipName = m_summary.shipping ? prices.sShipping_Method_Name : QString();
@@ -742,6 +752,17 @@ void FOLOrderDialog::showMyOrderView()
     m_summaryView->setShipping(m_summary.shipping, FOLMoneyText(m_summary.shippingTotal));
     m_summaryView->setSummary(m_summary, currency());
     m_host.showOrderView(kSummary);
+}
+
+void FOLOrderDialog::keepShownSummary()
+{
+    log(QStringLiteral("Inside keepShownSummary the summary keeps the figures it showed"));
+    if (m_shownState) {
+        m_service->prices() = *m_shownState;
+        arrAddUpdatePrice = m_shownPrices;
+    }
+    m_unpriced = true;
+    showMyOrderView();
 }
 
 void FOLOrderDialog::backToSummary()
@@ -812,9 +833,15 @@ void FOLOrderDialog::onEditBillToClick()
     setBillTo(a);
     m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, m_BillName));
     if (m_signedIn) {
-        inLiveSession([this, a, earlierName, earlier] {
+        // A bill-to the lab did not take, or never heard of, is not the order's.
+        const auto keepEarlier = [this, earlierName, earlier] {
+            m_BillName = earlierName;
+            m_bill = earlier;
+            m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, m_BillName));
+        };
+        inLiveSession([this, a, keepEarlier] {
             busy(true);
-            m_service->ChangeBillingRequest(a, [this, a, earlierName, earlier](bool ok) {
+            m_service->ChangeBillingRequest(a, [this, a, keepEarlier](bool ok) {
                 busy(false);
                 // An address the lab took goes to any later session of this order too; one it
                 // refused (its alert was shown) is not the order's. A sign-in asked for on the
@@ -825,11 +852,9 @@ void FOLOrderDialog::onEditBillToClick()
                     m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, m_BillName));
                     return;
                 }
-                m_BillName = earlierName;
-                m_bill = earlier;
-                m_summaryView->setBillTo(FOLAddressLabelsOf(m_bill, m_BillName));
+                keepEarlier();
             });
-        }, false);
+        }, false, keepEarlier);
     } else {
         writeContact(a);
     }
@@ -852,9 +877,9 @@ void FOLOrderDialog::onEditShipToClick()
         m_service->ChangeShipingRequest(a, [this, a, earlier](bool ok) {
             if (ok) {
                 m_shipChange = a;
-                // Without new prices the summary still shows the ship-to the lab now has.
-                priceUpdateThenSummary(false,
-                                       [this] { m_summaryView->setShipTo(FOLAddressLabelsOf(m_ship, m_BillName), true); });
+                // Without new prices the summary keeps its figures, with the ship-to the lab
+                // now has.
+                priceUpdateThenSummary(false, [this] { keepShownSummary(); });
                 return;
             }
             // Refused (its alert was shown): the order keeps the address the lab knows.
@@ -882,6 +907,7 @@ void FOLOrderDialog::onGetDiscountClick()
             // A refused code is not sent with the order, and its field is emptied.
             m_discountApplied = ok;
             m_coupon = ok ? code : QString();
+            m_couponSession = ok ? m_service->state().m_socid : QString();
             if (!ok)
                 m_summaryView->otlEnterCoupenCodeValue->clear();
             showMyOrderView();
@@ -901,9 +927,13 @@ bool FOLOrderDialog::orderAgainAgreed()
     for (const FOLPendingOrder& p : FOLPendingOrders(appFolder() / "PendingOrder.xml").readPendingOrder()) {
         if (!p.payment || p.name != album.name || p.product != album.product || p.productType != album.productType)
             continue;
+        // Another customer's order of the same albums is not this customer's to order again.
+        // An entry that does not say who ordered it may be theirs.
+        if (!p.customer.isEmpty() && p.customer.compare(m_customer, Qt::CaseInsensitive) != 0)
+            continue;
         log(QStringLiteral("Inside onIAgreeClick an order of this basket waits among the pending orders: "), p.id);
-        return FOLMac_Edtr_Alert::run(window(), FOLMac_Edtr_Alert::text(QStringLiteral("IDS_MSG_ORDER_WAITS_PENDING"), p.id, p.date),
-                                      {"Yes", "No"}, "OSDLX", FOLMac_Edtr_Alert::Style::Question) == 0;
+        return FOLMac_Edtr_Alert::run(window(), FOLPendingOrderAgainQuestion(p), {"Yes", "No"}, "OSDLX",
+                                      FOLMac_Edtr_Alert::Style::Question) == 0;
     }
     return true;
 }
@@ -1086,11 +1116,10 @@ void FOLOrderDialog::declareFromSummary(bool payOnline)
 
 void FOLOrderDialog::inLiveSession(std::function<void()> then, bool sameFigures, std::function<void()> stopped)
 {
-    if (!m_service->state().bEnded) {
+    if (!m_service->state().bEnded && !m_unpriced) {
         then();
         return;
     }
-    log(QStringLiteral("Inside inLiveSession the session ended: a new one is opened for the order"));
     const FOLDecimal shownTotal = m_summary.netAmount;
     // After the summary is filled in the new session: on when it shows what it showed.
     const auto goOn = [this, then, sameFigures, shownTotal, stopped] {
@@ -1106,6 +1135,13 @@ void FOLOrderDialog::inLiveSession(std::function<void()> then, bool sameFigures,
         }
         then();
     };
+    if (!m_service->state().bEnded) {
+        // The order was not priced in this session: it is, before the lab hears more of it.
+        log(QStringLiteral("Inside inLiveSession the order is priced again in its session"));
+        repriceAndRedeem(goOn, stopped, true);
+        return;
+    }
+    log(QStringLiteral("Inside inLiveSession the session ended: a new one is opened for the order"));
     busy(true);
     m_service->sessionRequest([this, goOn, stopped](bool ok) {
         if (!ok) {
@@ -1153,7 +1189,7 @@ void FOLOrderDialog::inLiveSession(std::function<void()> then, bool sameFigures,
 void FOLOrderDialog::repriceAndRedeem(std::function<void()> done, std::function<void()> stopped, bool keepShown)
 {
     const auto redeem = [this, done] {
-        if (!m_discountApplied || m_coupon.isEmpty()) {
+        if (!m_discountApplied || m_coupon.isEmpty() || m_couponSession == m_service->state().m_socid) {
             done();
             return;
         }
@@ -1166,9 +1202,12 @@ void FOLOrderDialog::repriceAndRedeem(std::function<void()> done, std::function<
             m_lines, m_summary.subtotal, code,
             [this, code, done](bool ok) {
                 busy(false);
-                if (!ok) {
+                if (ok) {
+                    m_couponSession = m_service->state().m_socid;
+                } else {
                     m_discountApplied = false;
                     m_coupon.clear();
+                    m_couponSession.clear();
                     m_summaryView->otlEnterCoupenCodeValue->clear();
                     QString note = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_MSG_COUPON_DROPPED"), code);
                     if (const QString lab = m_service->state().m_errorText; !lab.isEmpty())
@@ -1180,11 +1219,12 @@ void FOLOrderDialog::repriceAndRedeem(std::function<void()> done, std::function<
             },
             false);
     };
-    // Without new prices, and the customer not going on at the known ones: the summary.
+    // Without new prices, and the customer not going on at the known ones: the summary as
+    // it was shown.
     priceUpdateThenSummary(
         false,
         [this, stopped] {
-            showMyOrderView();
+            keepShownSummary();
             if (stopped)
                 stopped();
         },
@@ -1306,6 +1346,9 @@ FOLPendingOrder FOLOrderDialog::pendingEntry() const
         pending.productType = m_lines.back().productType;
     }
     pending.price = FOLMoneyText(m_summary.netAmount);
+    pending.customer = m_customer;
+    pending.delivery = m_mode;
+    pending.charged = m_paid;
     pending.date = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     return pending;
 }
@@ -1358,6 +1401,13 @@ void FOLOrderDialog::showPendingOrders()
     host(m_host.orderView(kPendingOrders), m_pendingView);
     connect(m_pendingView, &FOLPendingOrdersView::sendAgain, this,
             [this](const FOLPendingOrder& order, int mode) { sendAgain(order, mode); });
+    connect(m_pendingView, &FOLPendingOrdersView::deleted, this, [this](const FOLPendingOrder& order) {
+        // The lab kept the order's session open for its upload: the order is gone, so is that.
+        if (order.sessionId.isEmpty())
+            return;
+        log(QStringLiteral("Inside DeletePendingOrder the deleted order's session ends: "), order.id);
+        m_service->endSessionWithId(order.sessionId);
+    });
     m_pendingView->readPendingOrder();
     m_signIn->setPendingOrderMode(true);
     m_signIn->setNetReqRes();

@@ -176,6 +176,10 @@ private:
     // The order priced in the session now open and its coupon redeemed again, then done; the
     // prices refused and the customer not going on at the known ones, stopped.
     void repriceAndRedeem(std::function<void()> done, std::function<void()> stopped = {}, bool keepShown = false);
+    // The lab gave no new prices and the customer did not go on at the known ones: the
+    // summary shows again what it showed, shipping and coupon included, and the order is
+    // priced again before it goes further.
+    void keepShownSummary();
     void setBillTo(const FOLAddressChange& a);
     void setShipTo(const FOLAddressChange& a);
     // Sends the order's bill-to and ship-to changes to the session now open, then done; one
@@ -227,6 +231,11 @@ private:
     std::vector<FOLDiscount> m_summaryLineDiscounts;
     QString m_summaryShipId, m_summaryShipName, m_summaryShipTotal;  // the shipping the summary counted
     bool m_noNewPrices = false;  // the last price update gave none, and the order went on at the known ones
+    // The open session gave the order no prices and the customer did not go on at the known
+    // ones: it is priced again before anything else is asked of the lab.
+    bool m_unpriced = false;
+    std::optional<FOLOrderPrices> m_shownState;  // the prices and shipping the summary showed last
+    QString m_couponSession;  // the session in which m_coupon was redeemed
     bool m_signedIn = false;         // this order's customer signed in or up
     QString m_customer;              // ... with this user name
     FOLBasketAddress m_accountBill, m_accountShip;  // the customer's addresses as the lab has them

@@ -50,8 +50,14 @@ FOLOrderSummaryView::FOLOrderSummaryView(QWidget* parent) : QWidget(parent)
     otlWaitProgress->setRange(0, 0);  // runs until the lab answers
     otlWaitProgress->setTextVisible(false);
     otlWaitProgress->setMaximumWidth(160);
-    wait->addWidget(otlWaitLabel);
-    wait->addWidget(otlWaitProgress);
+    // The notice's row keeps its room when hidden: a wait that took room from the summary
+    // would squeeze its addresses under the order table.
+    for (QWidget* w : std::initializer_list<QWidget*>{otlWaitLabel, otlWaitProgress}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+        wait->addWidget(w);
+    }
     wait->addStretch(1);
     outer->addLayout(wait);
     setWaiting(false);

@@ -15,7 +15,39 @@ namespace {
 
 QString localized(const char* key) { return FOLMac_Edtr_Alert::text(QString::fromLatin1(key)); }
 
+const char* waitsKey(int delivery)
+{
+    switch (delivery) {
+    case 0:
+        return "IDS_MSG_PENDING_WAITS_DISC";
+    case 1:
+        return "IDS_MSG_PENDING_WAITS_LAB";
+    case 2:
+        return "IDS_MSG_PENDING_WAITS_FOLDER";
+    default:
+        return "IDS_MSG_PENDING_WAITS";
+    }
+}
+
 } // namespace
+
+QString FOLPendingOrderAgainQuestion(const FOLPendingOrder& order)
+{
+    // An entry that does not say whether it was charged tells only that nothing is left to pay.
+    const char* again = !order.charged ? "IDS_MSG_PENDING_AGAIN_NOTHING_LEFT"
+                        : *order.charged ? "IDS_MSG_PENDING_AGAIN_CHARGED"
+                                         : "IDS_MSG_PENDING_AGAIN_NOT_CHARGED";
+    return FOLMac_Edtr_Alert::text(QString::fromLatin1(waitsKey(order.delivery)), order.id, order.date) +
+           QLatin1Char(' ') + localized(again);
+}
+
+QString FOLPendingDeleteQuestion(const FOLPendingOrder& order)
+{
+    const char* key = !order.payment                ? "IDS_MSG_DELETE_PENDING_UNPAID"
+                      : order.charged.value_or(false) ? "IDS_MSG_DELETE_PENDING_PAID"
+                                                      : "IDS_MSG_DELETE_PENDING_NOTHING_DUE";
+    return FOLMac_Edtr_Alert::text(QString::fromLatin1(key), order.id, order.date);
+}
 
 FOLPendingOrdersView::FOLPendingOrdersView(std::filesystem::path applicationFolder, FOLDeliveryModes modes, QWidget* parent)
     : QWidget(parent), m_appFolder(std::move(applicationFolder)), m_modes(std::move(modes))
@@ -113,7 +145,13 @@ void FOLPendingOrdersView::DeletePendingOrder()
     const int row = m_pPendingOrderTable->currentRow();
     if (row < 0 || row >= int(m_orders.size()) || m_pPendingOrderTable->selectedItems().isEmpty())
         return;
-    deleteOrderDetail(m_orders[size_t(row)].id);
+    // The entry may be the only way left to send an order that was paid: never gone unasked.
+    const FOLPendingOrder order = m_orders[size_t(row)];
+    if (FOLMac_Edtr_Alert::run(this, FOLPendingDeleteQuestion(order), {"Yes", "No"}, QStringLiteral("OSDLX"),
+                               FOLMac_Edtr_Alert::Style::Question) != 0)
+        return;
+    if (deleteOrderDetail(order.id))
+        emit deleted(order);
 }
 
 bool FOLPendingOrdersView::deleteOrderDetail(const QString& orderId)

@@ -32,8 +32,9 @@ public:
     // The upload button (UploadPendingOrder:): the selected order goes the chosen way; without
     // a selected row the user is told to choose one.
     void UploadPendingOrder();
-    // The delete button (DeletePendingOrder:): the selected order leaves the list and the
-    // file; nothing without a selected row.
+    // The delete button (DeletePendingOrder:): asked first, naming the order and whether it
+    // was paid, the selected order leaves the list and the file (deleted is emitted); nothing
+    // without a selected row.
     void DeletePendingOrder();
     // Removes one order, as after it was burned or saved; false (told to the user) when the
     // file could not be changed.
@@ -54,6 +55,8 @@ signals:
     // The user sends this order again by the delivery mode (0 disc, 1 internet, 2 folder).
     // The host disables the window's close button and shows the mode's view.
     void sendAgain(const FOLPendingOrder& order, int mode);
+    // The user deleted this order from the list: the host ends its session with the lab.
+    void deleted(const FOLPendingOrder& order);
 
 private:
     void fillTable();
@@ -62,3 +65,9 @@ private:
     FOLDeliveryModes m_modes;
     std::vector<FOLPendingOrder> m_orders;
 };
+
+// The question before an order of the same basket is ordered again while this one waits
+// pending: where it waits to go and whether it was charged.
+QString FOLPendingOrderAgainQuestion(const FOLPendingOrder& order);
+// The question before the user deletes a pending order: the order and whether it was paid.
+QString FOLPendingDeleteQuestion(const FOLPendingOrder& order);

@@ -53,6 +53,29 @@ TEST_F(PendingOrders, OrdersRoundTripInTheOrderWritten)
     EXPECT_TRUE(bytes().contains("<Payment>YES</Payment>"));
 }
 
+// Who ordered, how the order is delivered and whether it was charged are kept after the
+// project details; an entry written without them reads as not knowing them.
+TEST_F(PendingOrders, TheCustomerTheDeliveryAndTheChargeRoundTripWhenKnown)
+{
+    FOLPendingOrders pending(file());
+    FOLPendingOrder known = order("4711");
+    known.customer = "anna@example.com";
+    known.delivery = 0;
+    known.charged = false;
+    ASSERT_TRUE(pending.createxmlPendingOrder(known));
+    ASSERT_TRUE(pending.createxmlPendingOrder(order("4712")));
+    const auto orders = pending.readPendingOrder();
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_EQ(orders[0].customer, "anna@example.com");
+    EXPECT_EQ(orders[0].delivery, 0);
+    EXPECT_EQ(orders[0].charged, std::optional<bool>(false));
+    EXPECT_TRUE(orders[1].customer.isEmpty());
+    EXPECT_EQ(orders[1].delivery, -1);
+    EXPECT_FALSE(orders[1].charged.has_value());
+    const QByteArray text = bytes();
+    EXPECT_LT(text.indexOf("</ProjectDetails>"), text.indexOf("<Customer>anna@example.com</Customer>"));
+}
+
 TEST_F(PendingOrders, ARepeatedIdReplacesItsEntry)
 {
     FOLPendingOrders pending(file());

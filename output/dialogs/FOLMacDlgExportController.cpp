@@ -81,7 +81,7 @@ private:
         if (!shown)
             return {0, 0};
         const QMargins m = contentsMargins();
-        QSize own = (least ? shown->minimumSizeHint() : shown->sizeHint()).expandedTo(shown->minimumSize());
+        QSize own = (least ? shown->minimumSizeHint() : shown->sizeHint()).expandedTo(shown->minimumSize()).expandedTo({0, 200});
         if (shown->hasHeightForWidth())
             own.setHeight(std::max(own.height(), shown->heightForWidth(width() - m.left() - m.right())));
         return own + QSize(m.left() + m.right(), m.top() + m.bottom());
@@ -207,7 +207,9 @@ void FOLMacDlgExportController::buildWindow()
     auto* upper = new QVBoxLayout(scrolled);
     upper->setContentsMargins(0, 0, 0, 0);
     m_views = new FOLViewStack(scrolled);
-    m_views->setMinimumSize(520, 200);
+    // Only a least width is set: a least height set on the stack would stand for the view's
+    // own in its layout, which then squeezed a taller view instead of scrolling it.
+    m_views->setMinimumWidth(520);
     for (int v = 0; v < 12; ++v) {
         QWidget* w = v == view01 ? buildSummaryView() : v == view03 ? buildFolderView()
                                                        : v == view04 ? buildBurnView()

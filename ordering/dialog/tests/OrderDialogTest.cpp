@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QProgressBar>
@@ -476,6 +477,71 @@ TEST_F(OrderDialogTest, APendingOrderSavedIntoAFolderLeavesThePendingOrders)
     EXPECT_TRUE(QDir(folder).exists());
 }
 
+// Delete in the pending orders asks first, naming the order and whether it was paid: "No"
+// keeps "PendingOrder.xml" byte for byte and the row; "Yes" removes the order and ends the
+// session the lab kept for it. Its folder stays.
+TEST_F(OrderDialogTest, DeletingAPendingOrderAsksFirstAndEndsItsSession)
+{
+    writeLab(server.base() + "/svc/");
+    const QString folder = exportedOrder("Order_01122026_090000");
+    struct Entry {
+        const char* id;
+        bool payment;                 // nothing left to pay
+        std::optional<bool> charged;  // paid online
+        const char* asked;
+    };
+    const Entry entries[] = {{"4711", true, true, "IDS_MSG_DELETE_PENDING_PAID"},
+                             {"4712", true, false, "IDS_MSG_DELETE_PENDING_NOTHING_DUE"},
+                             {"4713", true, std::nullopt, "IDS_MSG_DELETE_PENDING_NOTHING_DUE"},
+                             {"4714", false, false, "IDS_MSG_DELETE_PENDING_UNPAID"}};
+    for (const Entry& e : entries) {
+        FOLPendingOrder entry{e.id, folder, QString("P") + e.id, e.payment, "Second", "Photo Books", "Linen",
+                              "Linen 20 x 20", "80.00", "01/12/2026 09:00:00"};
+        entry.charged = e.charged;
+        ASSERT_TRUE(FOLPendingOrders(m_app / "PendingOrder.xml").createxmlPendingOrder(entry));
+    }
+    const QString file = app() + "/PendingOrder.xml";
+    const auto bytes = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    Dialog& d = pendingOrdersDialog();
+    FOLPendingOrdersView* pending = order().pendingOrdersView();
+    QTableWidget* table = pending->m_pPendingOrderTable;
+    ASSERT_EQ(table->rowCount(), 4);
+    const auto ends = [this](const QString& session) {
+        return bodies().filter("endsession_request").filter("<ocsid>" + session + "</ocsid>").size();
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.id);
+        const QString asked = FOLMac_Edtr_Alert::text(QLatin1String(e.asked), e.id, "01/12/2026 09:00:00");
+        const QByteArray before = bytes();
+        const int rows = table->rowCount();
+        table->selectRow(0);
+        ASSERT_EQ(table->item(0, 1)->text(), e.id);
+        m_alerts.clear();
+        m_answers = {1};
+        pending->otldeletButn->click();
+        EXPECT_EQ(m_alerts, QStringList{asked});
+        waitFor([] { return false; }, 300);
+        EXPECT_EQ(bytes(), before);
+        EXPECT_EQ(table->rowCount(), rows);
+        EXPECT_EQ(ends(QString("P") + e.id), 0);
+
+        m_alerts.clear();
+        m_answers = {0};
+        reply("<r><s><c>0</c></s></r>");
+        pending->otldeletButn->click();
+        EXPECT_EQ(m_alerts, QStringList{asked});
+        EXPECT_TRUE(waitFor([&] { return ends(QString("P") + e.id) == 1 && !side->isBusy(); }));
+        EXPECT_FALSE(pendingHolds(e.id));
+        EXPECT_EQ(table->rowCount(), rows - 1);
+    }
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(QDir(folder).exists());
+    EXPECT_TRUE(d.isViewShown(Dialog::view12));
+}
+
 // The toolbar's pending-order command opens the dialog for the pending orders; the next
 // dialog is an order dialog again. Once open, it is what the export command brings forward.
 TEST_F(OrderDialogTest, ThePendingOrderCommandOpensTheDialogInPendingOrderMode)
@@ -632,6 +698,35 @@ TEST_F(OrderDialogTest, TheDeclarationsWaitShowsTheSummaryWithAWaitNotice)
     FOLOrderSummaryView* summary = order().summaryView();
     EXPECT_FALSE(summary->isWaiting());
     EXPECT_TRUE(summary->otlWaitLabel->isHidden());
+    // A bill-to of every line the block shows: name, street, city and state, zip and
+    // country, mobile, phone.
+    order().runSheet = [](QDialog& sheet) {
+        auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
+        if (!s)
+            return false;
+        s->otlEditState->setText("BE");
+        s->otlEditZip->setText("3011");
+        s->otlEditPhone->setText("031 123 45 67");
+        s->otlEditMobile->setText("079 123 45 67");
+        return true;
+    };
+    reply("<r><s><c>0</c></s></r>");
+    summary->otlEditBill->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+    order().runSheet = {};
+    ASSERT_EQ(summary->otlBillBlock->text().count('\n'), 5) << summary->otlBillBlock->text().toStdString();
+    // Each address block shows all its lines above the order table.
+    const auto addressesWhole = [summary](const char* when) {
+        SCOPED_TRACE(when);
+        const int tableTop = summary->otlAddOrdertable->mapTo(summary, QPoint(0, 0)).y();
+        for (QLabel* block : {summary->otlBillBlock, summary->otlShipBlock}) {
+            ASSERT_TRUE(block->isVisible());
+            EXPECT_GE(block->height(), block->sizeHint().height()) << block->text().toStdString();
+            EXPECT_LE(block->mapTo(summary, QPoint(0, block->height())).y(), tableTop) << block->text().toStdString();
+        }
+    };
+    addressesWhole("before I agree");
+    grab(d, "OrderDialog_view02_before_declaring");
     LocalHttpServer::Resource declaration{declarationReply(false)};
     declaration.holdAfter = 0;
     server.queue("/svc/", declaration);
@@ -646,7 +741,15 @@ TEST_F(OrderDialogTest, TheDeclarationsWaitShowsTheSummaryWithAWaitNotice)
     EXPECT_EQ(summary->otlWaitLabel->text(), text("IDS_STR_ORDER_WAIT"));
     EXPECT_FALSE(summary->otlAddOrdertable->isEnabled());
     EXPECT_FALSE(d.close());
+    addressesWhole("while the lab is asked");
     grab(d, "OrderDialog_view02_declaring");
+    // Made lower than the summary, the dialog scrolls it rather than squeezing it.
+    const QSize size = d.size();
+    d.resize(900, 500);
+    waitFor([] { return false; }, 200);
+    addressesWhole("in a low dialog");
+    grab(d, "OrderDialog_view02_declaring_low");
+    d.resize(size);
     server.release("/svc/");
     ASSERT_TRUE(waitFor([&] { return !bodies().filter("uploadctrl_request").isEmpty() && !side->isBusy(); }))
         << m_alerts.join('|').toStdString();
@@ -1054,6 +1157,65 @@ TEST_F(OrderDialogTest, CouponsHoldAcrossRefillsAndARefusedCodeIsNotSent)
     }
 }
 
+// A coupon counted in a session that ended is redeemed again in the order's next one; the lab
+// refusing it there, the customer is told that it was dropped, in the lab's words too, and
+// that the total changed: nothing is declared until the customer agrees to the new summary,
+// whose total and empty coupon the declaration then carries.
+TEST_F(OrderDialogTest, ACouponTheNextSessionRefusesIsDroppedWithAWord)
+{
+    Dialog& d = checkedOutOnline("Y");
+    signInAnna(priceReply("5.00"));
+    FOLOrderSummaryView* summary = order().summaryView();
+    summary->otlEnterCoupenCodeValue->setText("TEN");
+    reply("<r><s><c>0</c></s><discount_type>Percentage</discount_type><content>"
+          "<orderproduct><product_id>1</product_id><product_type_id>2</product_type_id><pages>26</pages>"
+          "<price>12</price><discount>10</discount></orderproduct></content></r>");
+    summary->otlGetDiscount->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+    ASSERT_EQ(column(5).first(), "2.40");
+    const QString discounted = FOLMoneyText(order().summary().netAmount);
+
+    // The declaration refused: the session ends.
+    reply("<r><s><c>5</c><errortext>Orders are closed today</errortext></s></r>");
+    reply("<r><s><c>0</c></s></r>");
+    summary->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy() && d.isViewShown(Dialog::view02) && !m_alerts.isEmpty(); }));
+    ASSERT_TRUE(order().service().state().bEnded);
+
+    reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
+          "<Discount_Coupon>Y</Discount_Coupon></content></r>");
+    reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
+    reply(priceReply("5.00"));
+    reply("<r><s><c>7</c><errortext>Code expired</errortext></s></r>");
+    m_alerts.clear();
+    summary->otlIAgree->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy() && d.isViewShown(Dialog::view02) && m_alerts.size() == 2; }))
+        << m_alerts.join('|').toStdString();
+    EXPECT_EQ(m_alerts, (QStringList{text("IDS_MSG_COUPON_DROPPED", "TEN") + "\n\nCode expired",
+                                     text("IDS_MSG_ORDER_REPRICED")}));
+    EXPECT_EQ(bodies().filter("orderdeclaration_request").size(), 1);
+    EXPECT_TRUE(summary->otlEnterCoupenCodeValue->text().isEmpty());
+    EXPECT_EQ(column(5).first(), "0.00");
+    const QString total = FOLMoneyText(order().summary().netAmount);
+    EXPECT_NE(total, discounted);
+    grab(d, "OrderDialog_view02_coupon_dropped");
+
+    // On at the summary shown: declared in that session, with its total and no coupon.
+    reply("<r><s><c>5</c><errortext>Orders are closed today</errortext></s></r>");
+    reply("<r><s><c>0</c></s></r>");
+    m_alerts.clear();
+    summary->otlIAgree->click();
+    finishExport();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy() && d.isViewShown(Dialog::view02) && !m_alerts.isEmpty(); }));
+    const QStringList declared = bodies().filter("orderdeclaration_request");
+    ASSERT_EQ(declared.size(), 2);
+    EXPECT_TRUE(declared.last().contains("<ocsid>S2</ocsid>"));
+    EXPECT_TRUE(declared.last().contains("<Disc_Code id=\"\""));
+    EXPECT_EQ(attributeOf(declared.last(), "order", "Total"), total);
+    EXPECT_EQ(attributeOf(declared.last(), "order", "Shippingamount"), "5.00");
+}
+
 // An address change the lab refuses (its alert shown) is not the order's: the summary keeps
 // the address the lab knows.
 TEST_F(OrderDialogTest, AnAddressChangeTheLabRefusesIsNotTheOrders)
@@ -1127,6 +1289,20 @@ TEST_F(OrderDialogTest, AFailedPriceUpdateAfterAShipToChangeKeepsTheShownPrices)
     ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
     const QString shipTo = order().summaryView()->otlShipBlock->text();
     EXPECT_TRUE(shipTo.contains("Geneva")) << shipTo.toStdString();
+
+    // The order unpriced in its session, a bill-to change prices it first: prices refused
+    // and "NO", the bill-to the lab never heard is not the summary's.
+    city = "Lucerne";
+    reply("<r><s><c>5</c><errortext>No prices today</errortext></s></r>");
+    m_alerts.clear();
+    m_answers = {1};  // "NO"
+    order().summaryView()->otlEditBill->click();
+    ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
+    EXPECT_EQ(m_alerts, QStringList{text("IDS_PRICEUPDATE_ERROR_MSG")});
+    EXPECT_TRUE(bodies().filter("BillingAddchange_request").isEmpty());
+    const QString billTo = order().summaryView()->otlBillBlock->text();
+    EXPECT_TRUE(billTo.contains("Bern")) << billTo.toStdString();
+    EXPECT_FALSE(billTo.contains("Lucerne")) << billTo.toStdString();
 }
 
 // A price update refused in a later session and answered "YES": the summary shows the
@@ -1396,7 +1572,10 @@ TEST_F(OrderDialogTest, AnEndOfSessionOnItsWayWhenTheDialogClosesStillReachesThe
 // session the next I agree asks for: the session refused, the order priced anew, its prices
 // refused and the customer not going on at the known ones, or the bill-to change it carries
 // refused; also when the lab refused the sign-in the dialog held there and the customer
-// signed in again first.
+// signed in again first. Whatever the customer answers to prices the lab does not give (No,
+// No again, the question closed, Yes, prices on the next try), the summary keeps the figures
+// it showed, shipping included, and what the lab is declared is exactly those figures: a
+// session that gave no prices prices the order again before it is declared there.
 TEST_F(OrderDialogTest, ARefusedDeclarationGivesTheExportSettingsBack)
 {
     writeLab(server.base() + "/svc/");
@@ -1412,7 +1591,9 @@ TEST_F(OrderDialogTest, ARefusedDeclarationGivesTheExportSettingsBack)
     order().otlOrderButton->click();
     checkOutAgain(text("Internet"), "S1", "Y");
     ASSERT_TRUE(d.isViewShown(Dialog::view05)) << m_alerts.join('|').toStdString();
-    signInAnna(priceReply());
+    signInAnna(priceReply("5.00"));
+    FOLOrderSummaryView* summary = order().summaryView();
+    ASSERT_EQ(summary->otlShipTextValue->text(), "5.00");
     // A bill-to change the lab takes: each new session hears it again.
     order().runSheet = [](QDialog& sheet) {
         auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
@@ -1421,7 +1602,7 @@ TEST_F(OrderDialogTest, ARefusedDeclarationGivesTheExportSettingsBack)
         return s != nullptr;
     };
     reply("<r><s><c>0</c></s></r>");
-    order().summaryView()->otlEditBill->click();
+    summary->otlEditBill->click();
     ASSERT_TRUE(waitFor([&] { return !side->isBusy(); }));
     order().runSheet = {};
     const auto session = [](const char* id) {
@@ -1433,43 +1614,71 @@ TEST_F(OrderDialogTest, ARefusedDeclarationGivesTheExportSettingsBack)
     const QByteArray signedIn = "<r><s><c>0</c></s><content><partner>false</partner></content></r>";
     const QByteArray taken = "<r><s><c>0</c></s></r>";
     const QByteArray declarationRefused = "<r><s><c>5</c><errortext>Orders are closed today</errortext></s></r>";
+    // The lab's prices once it priced the order anew: 15.00 a book, shipping 5.00 as before.
+    const QByteArray priced = priceReply("5.00").replace("<updprice>12<", "<updprice>15<");
+    const QByteArray noPrices = "<r><s><c>5</c><errortext>No prices today</errortext></s></r>";
+    const QString askedOn = text("IDS_PRICEUPDATE_ERROR_MSG");
     struct Refusal {
         const char* name;
         QList<QByteArray> replies;  // the lab's, from I agree on
         QStringList alerts;
         QList<int> answers;
         QList<QByteArray> signedInAgain;  // the lab's, once the customer signed in again
+        int declared = 0;        // declarations the lab receives on this road
+        bool repriced = false;   // the summary shows the lab's new figures
+        bool closed = false;     // the price question is closed with Escape, unanswered
     };
     const QByteArray loginRefused = "<r><s><c>9</c><errortext>Password expired</errortext></s></r>";
     const QByteArray anna = "<r><s><c>0</c></s><content><email>anna@example.com</email><fname>Anna</fname>"
                             "<lname>Berg</lname><Billadd1>Main St 1</Billadd1><Billcity>Bern</Billcity></content></r>";
     const Refusal refusals[] = {
-        {"the declaration refused", {declarationRefused, taken}, {"Orders are closed today"}, {}, {}},
+        {"the declaration refused", {declarationRefused, taken}, {"Orders are closed today"}, {}, {}, 1},
         {"the new session refused", {"<r><s><c>7</c><errortext>Lab closed</errortext></s></r>"}, {"Lab closed"}, {}, {}},
-        {"priced anew in the new session", {session("S2"), signedIn, taken, priceReply().replace("12", "15")},
-         {text("IDS_MSG_ORDER_REPRICED")}, {}, {}},
-        {"the declaration refused in that session", {declarationRefused, taken}, {"Orders are closed today"}, {}, {}},
-        {"prices refused in the new session, not gone on at the known ones",
-         {session("S3"), signedIn, taken, "<r><s><c>5</c><errortext>No prices today</errortext></s></r>"},
-         {text("IDS_PRICEUPDATE_ERROR_MSG")}, {1}, {}},
-        {"the declaration refused in that session too", {declarationRefused, taken}, {"Orders are closed today"}, {}, {}},
+        {"priced anew in the new session", {session("S2"), signedIn, taken, priced}, {text("IDS_MSG_ORDER_REPRICED")},
+         {}, {}, 0, true},
+        {"the declaration refused in that session", {declarationRefused, taken}, {"Orders are closed today"}, {}, {}, 1},
+        {"prices refused in the new session, not gone on at the known ones (No)",
+         {session("S3"), signedIn, taken, noPrices}, {askedOn}, {1}, {}},
+        {"prices refused again in that session, No again", {noPrices}, {askedOn}, {1}, {}},
+        {"prices refused again in that session, the question closed", {noPrices}, {askedOn}, {}, {}, 0, false, true},
+        {"priced on the next try in that session, the declaration refused there", {priced, declarationRefused, taken},
+         {"Orders are closed today"}, {}, {}, 1},
+        {"prices refused in a new session, gone on at the known ones (Yes)",
+         {session("S4"), signedIn, taken, noPrices, declarationRefused, taken}, {askedOn, "Orders are closed today"}, {0},
+         {}, 1},
         {"the bill-to change refused in the new session",
-         {session("S4"), signedIn, "<r><s><c>5</c><errortext>Unknown street</errortext></s></r>", priceReply()},
+         {session("S5"), signedIn, "<r><s><c>5</c><errortext>Unknown street</errortext></s></r>", priced},
          {"Unknown street"}, {}, {}},
-        {"the declaration refused in that session as well", {declarationRefused, taken}, {"Orders are closed today"}, {}, {}},
+        {"the declaration refused in that session as well", {declarationRefused, taken}, {"Orders are closed today"}, {},
+         {}, 1},
         {"the held sign-in refused in the new session, then the prices refused after the customer signed in again",
-         {session("S5"), loginRefused},
-         {"Password expired", text("IDS_PRICEUPDATE_ERROR_MSG")}, {0, 1},
-         {signedIn, anna, "<r><s><c>5</c><errortext>No prices today</errortext></s></r>"}},
+         {session("S6"), loginRefused}, {"Password expired", askedOn}, {0, 1}, {signedIn, anna, noPrices}},
     };
+    // The price question closed as a window is: Escape on the alert itself.
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        m_alerts << box->informativeText();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    int declaredBefore = 0;
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.name);
         for (const QByteArray& r : refusal.replies)
             reply(r);
         m_alerts.clear();
         m_answers = refusal.answers;
-        ASSERT_TRUE(order().summaryView()->otlIAgree->isEnabled());
-        order().summaryView()->otlIAgree->click();
+        const QString shownTotal = FOLMoneyText(order().summary().netAmount);
+        const QString shownShipping = summary->otlShipTextValue->text();
+        ASSERT_TRUE(summary->otlIAgree->isEnabled());
+        if (refusal.closed) {
+            FOLMac_Edtr_Alert::setFullAnswerer({});
+            closer.start();
+        }
+        summary->otlIAgree->click();
         finishExport();
         if (!refusal.signedInAgain.isEmpty()) {
             ASSERT_TRUE(waitFor([&] { return !side->isBusy() && d.isViewShown(Dialog::view05); }))
@@ -1479,19 +1688,45 @@ TEST_F(OrderDialogTest, ARefusedDeclarationGivesTheExportSettingsBack)
             order().signIn()->otlSignInPassword->setText("secret2");
             order().signIn()->otlSignIn->click();
         }
-        ASSERT_TRUE(waitFor([&] {
+        const bool back = waitFor([&] {
             return m_alerts.size() == refusal.alerts.size() && !side->isBusy() && d.isViewShown(Dialog::view02);
-        })) << m_alerts.join('|').toStdString();
+        });
+        if (refusal.closed) {
+            closer.stop();
+            FOLMac_Edtr_Alert::setFullAnswerer([this](const FOLMac_Edtr_Alert::Shown& shown) {
+                m_alerts << shown.informative;
+                m_alertStyles << shown.style;
+                return m_answers.isEmpty() ? 0 : m_answers.takeFirst();
+            });
+        }
+        ASSERT_TRUE(back) << m_alerts.join('|').toStdString();
         EXPECT_EQ(m_alerts, refusal.alerts);
-        EXPECT_TRUE(order().summaryView()->otlIAgree->isEnabled());
+        EXPECT_TRUE(summary->otlIAgree->isEnabled());
         EXPECT_EQ(d.m_pExportPathTextField->text().toStdString(), folderBefore.toStdString());
         // The pages of the order that did not go on are not saved for the next I agree.
         EXPECT_EQ(d.otlUploadSaveOrderText->text().toStdString(), std::string());
         for (const auto& [control, enabled] : before)
             EXPECT_EQ(control->isEnabled(), enabled) << control->metaObject()->className() << " "
                                                      << control->objectName().toStdString();
+        // What the lab was declared is what the customer saw at I agree.
+        const QStringList declared = bodies().filter("orderdeclaration_request").mid(declaredBefore);
+        declaredBefore += int(declared.size());
+        EXPECT_EQ(declared.size(), refusal.declared);
+        for (const QString& document : declared) {
+            EXPECT_EQ(attributeOf(document, "order", "Total").toStdString(), shownTotal.toStdString());
+            EXPECT_EQ(attributeOf(document, "order", "Shippingamount").toStdString(), shownShipping.toStdString());
+            EXPECT_EQ(attributeOf(document, "order", "Shipping_Id"), "3");
+        }
+        // The summary shows what it showed, unless the lab priced the order anew.
+        if (!refusal.repriced) {
+            EXPECT_EQ(FOLMoneyText(order().summary().netAmount).toStdString(), shownTotal.toStdString());
+            EXPECT_EQ(summary->otlShipTextValue->text().toStdString(), shownShipping.toStdString());
+            EXPECT_TRUE(summary->otlShipTextValue->isVisibleTo(summary));
+            EXPECT_TRUE(column(5).contains(text("IDS_STR_SHIPPING_AMOUNT")));
+            EXPECT_EQ(column(6).last().toStdString(), shownTotal.toStdString());
+        }
     }
-    EXPECT_EQ(bodies().filter("orderdeclaration_request").size(), 4);
+    EXPECT_EQ(bodies().filter("orderdeclaration_request").size(), 5);
     grab(d, "OrderDialog_view02_declaration_refused");
 }
 
@@ -1576,28 +1811,66 @@ INSTANTIATE_TEST_SUITE_P(
                                     "IDS_MSG_REFUSED_AGAIN", true}),
     [](const ::testing::TestParamInfo<PendingUnpaid>& info) { return std::string(info.param.name); });
 
-// I agree on a basket whose earlier order waits among the pending orders, paid or owing
-// nothing, asks first whether to order it again: "No" leaves the summary and the lab hears
-// nothing; "Yes" declares the new order.
+// I agree on a basket whose earlier order of the same customer waits among the pending
+// orders, paid or owing nothing, asks first whether to order it again, in words of that
+// order: where it waits to go (the lab, a disc, a folder) and whether it was charged (a
+// partner's order is not). "No" leaves the summary and the lab hears nothing; "Yes" declares
+// the new order. Another customer's order of the same albums asks nothing.
 TEST_F(OrderDialogTest, DeclaringABasketWhoseOrderWaitsPendingAsksFirst)
 {
     Dialog& d = checkedOutOnline("N");
     signInAnna(priceReply());
     // The earlier order of this basket, as its pending entry names it: by its last album.
     const FOLBasketLine& album = order().lines().back();
-    ASSERT_TRUE(FOLPendingOrders(m_app / "PendingOrder.xml")
-                    .createxmlPendingOrder({"4711", exportedOrder("Order_01122026_090000"), "S1", true, album.name,
-                                            album.category, album.product, album.productType, "28.56",
-                                            "01/12/2026 09:00:00"}));
-    const QString asked = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_MSG_ORDER_WAITS_PENDING"), "4711", "01/12/2026 09:00:00");
-    m_alerts.clear();
-    m_answers = {1};
-    order().summaryView()->otlIAgree->click();
-    ASSERT_TRUE(waitFor([&] { return !side->isBusy() && d.isViewShown(Dialog::view02); }));
-    EXPECT_EQ(m_alerts.join('|').toStdString(), asked.toStdString());
-    EXPECT_TRUE(order().summaryView()->otlIAgree->isEnabled());
-    EXPECT_TRUE(bodies().filter("orderdeclaration_request").isEmpty());
-    EXPECT_TRUE(d.m_strOrderFolderName.isEmpty());
+    const QString folder = exportedOrder("Order_01122026_090000");
+    struct Waiting {
+        const char* name;
+        QString customer;
+        int delivery;
+        std::optional<bool> charged;
+        QStringList asked;  // the keys of the question's two sentences
+    };
+    const Waiting waiting[] = {
+        {"this customer's paid upload", "anna@example.com", 1, true,
+         {"IDS_MSG_PENDING_WAITS_LAB", "IDS_MSG_PENDING_AGAIN_CHARGED"}},
+        {"this customer's disc order as a partner, not charged", "Anna@Example.com", 0, false,
+         {"IDS_MSG_PENDING_WAITS_DISC", "IDS_MSG_PENDING_AGAIN_NOT_CHARGED"}},
+        {"this customer's folder order, charged", "anna@example.com", 2, true,
+         {"IDS_MSG_PENDING_WAITS_FOLDER", "IDS_MSG_PENDING_AGAIN_CHARGED"}},
+        {"an entry that says neither who, how nor whether charged", QString(), -1, std::nullopt,
+         {"IDS_MSG_PENDING_WAITS", "IDS_MSG_PENDING_AGAIN_NOTHING_LEFT"}},
+    };
+    QString asked;
+    for (const Waiting& w : waiting) {
+        SCOPED_TRACE(w.name);
+        QFile::remove(app() + "/PendingOrder.xml");
+        FOLPendingOrder entry{"4711", folder, "S1", true, album.name, album.category, album.product,
+                              album.productType, "28.56", "01/12/2026 09:00:00"};
+        entry.customer = w.customer;
+        entry.delivery = w.delivery;
+        entry.charged = w.charged;
+        ASSERT_TRUE(FOLPendingOrders(m_app / "PendingOrder.xml").createxmlPendingOrder(entry));
+        asked = FOLMac_Edtr_Alert::text(w.asked[0], "4711", "01/12/2026 09:00:00") + " " +
+                FOLMac_Edtr_Alert::text(w.asked[1]);
+        m_alerts.clear();
+        m_answers = {1};
+        order().summaryView()->otlIAgree->click();
+        ASSERT_TRUE(waitFor([&] { return !side->isBusy() && d.isViewShown(Dialog::view02); }));
+        EXPECT_EQ(m_alerts.join('|').toStdString(), asked.toStdString());
+        EXPECT_TRUE(order().summaryView()->otlIAgree->isEnabled());
+        EXPECT_TRUE(bodies().filter("orderdeclaration_request").isEmpty());
+        EXPECT_TRUE(d.m_strOrderFolderName.isEmpty());
+    }
+    // Another customer's order of the same albums, listed first, is not the one asked about.
+    FOLPendingOrder bobs{"4709", folder, "S0", true, album.name, album.category, album.product,
+                         album.productType, "28.56", "30/11/2026 09:00:00"};
+    bobs.customer = "bob@example.com";
+    bobs.delivery = 1;
+    bobs.charged = true;
+    const std::vector<FOLPendingOrder> waitingNow = pendingOrders();
+    QFile::remove(app() + "/PendingOrder.xml");
+    ASSERT_TRUE(FOLPendingOrders(m_app / "PendingOrder.xml").createxmlPendingOrder(bobs));
+    ASSERT_TRUE(FOLPendingOrders(m_app / "PendingOrder.xml").createxmlPendingOrder(waitingNow.at(0)));
 
     m_alerts.clear();
     m_answers = {0};
@@ -1607,7 +1880,9 @@ TEST_F(OrderDialogTest, DeclaringABasketWhoseOrderWaitsPendingAsksFirst)
     finishExport();
     ASSERT_TRUE(waitFor([&] { return !orderXml().isEmpty() && !side->isBusy(); })) << m_alerts.join('|').toStdString();
     EXPECT_EQ(m_alerts.value(0).toStdString(), asked.toStdString());
+    EXPECT_EQ(m_alerts.filter("4709").size(), 0) << m_alerts.join('|').toStdString();
     EXPECT_EQ(bodies().filter("orderdeclaration_request").size(), 1);
+    EXPECT_TRUE(pendingHolds("4709"));
     EXPECT_TRUE(pendingHolds("4711"));
     EXPECT_TRUE(pendingHolds("4712"));
 }

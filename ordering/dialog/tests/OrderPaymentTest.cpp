@@ -448,18 +448,23 @@ INSTANTIATE_TEST_SUITE_P(
         NotPaid{"PaidRefusedInTheProgramsWords", "0", "9", nullptr, "IDS_MSG_UNPAID_PAID", false},
         NotPaid{"PaidRefusedInTheEnglishWordsOtherwiseWritten", "0", "31", " payment  NOT received. ", "IDS_MSG_UNPAID_PAID",
                 false},
-        NotPaid{"PaidRefusedTwiceInOtherWords", "0", "24", "The order has no payment yet", "IDS_MSG_REFUSED_AGAIN", true},
+        NotPaid{"PaidRefusedTwiceInOtherWords", "0", "12", "The order has no payment yet", "IDS_MSG_REFUSED_AGAIN", true},
         NotPaid{"NothingDueRefusedInTheProgramsWords", "23", "9", nullptr, "IDS_MSG_UNPAID_NONE_ASKED", false},
         NotPaid{"NothingDueRefusedTwiceInOtherWords", "23", "7", "The order has no payment yet", "IDS_MSG_REFUSED_AGAIN",
                 true}),
     [](const ::testing::TestParamInfo<NotPaid>& info) { return std::string(info.param.name); });
 
-// Back from the payment page, the order goes on in a new session whose price update fails,
-// and the customer goes on at the prices shown: the order keeps the shipping they were
-// shown, and is declared at the total they saw, shipping included, with nothing more to
-// say than what the lab did not send.
-TEST_F(OrderPaymentTest, APriceUpdateFailingAfterBackKeepsTheShippingShown)
+// Back from the payment page, the order goes on in a new session whose price update fails.
+// Going on at the prices shown ("Yes"), the order keeps the shipping it was shown and is
+// declared at the total seen, shipping included, with nothing more to say than what the
+// lab did not send. Not going on ("No"), the summary keeps that total and shipping, nothing
+// is declared, and the next I agree prices the order in that session before it declares it
+// there, at the same figures.
+class PriceFailureAfterBack : public OrderPaymentTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PriceFailureAfterBack, KeepsTheShippingShown)
 {
+    const bool goOn = GetParam();
     server.put("/pay/form", page("<form>Card</form>"));
     Dialog& d = checkedOutOnline("Y");
     signInAnna(priceReply("5.00"));
@@ -472,6 +477,22 @@ TEST_F(OrderPaymentTest, APriceUpdateFailingAfterBackKeepsTheShippingShown)
           "<Discount_Coupon>Y</Discount_Coupon></content></r>");
     reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
     reply("<r><s><c>5</c><errortext>No prices today</errortext></s></r>");
+    QStringList expected{"session_request", "login_request", "priceupdate_request_1point5"};
+    if (!goOn) {
+        m_alerts.clear();
+        m_answers = {1};
+        order().summaryView()->otlIAgree->click();
+        finishExport();
+        ASSERT_TRUE(waitFor([&] { return !side->isBusy() && d.isViewShown(Dialog::view02) && !m_alerts.isEmpty(); }));
+        EXPECT_EQ(m_alerts.join('|').toStdString(), text("IDS_PRICEUPDATE_ERROR_MSG").toStdString());
+        EXPECT_EQ(declarations().size(), 1);
+        EXPECT_TRUE(order().summary().shipping);
+        EXPECT_EQ(order().summaryView()->otlShipTextValue->text(), "5.00");
+        EXPECT_EQ(FOLMoneyText(order().summary().netAmount).toStdString(), shown.toStdString());
+        reply(priceReply("5.00"));
+        expected << "priceupdate_request_1point5";
+    }
+    expected << "orderdeclaration_request";
     reply(declarationReply(true, "0", "4712"));
     m_alerts.clear();
     m_answers = {0};
@@ -479,7 +500,7 @@ TEST_F(OrderPaymentTest, APriceUpdateFailingAfterBackKeepsTheShippingShown)
     finishExport();
     ASSERT_TRUE(waitFor([&] { return declarations().size() == 2 && d.isViewShown(Dialog::view09); }, 60000))
         << m_alerts.join('|').toStdString();
-    EXPECT_EQ(m_alerts.join('|').toStdString(), text("IDS_PRICEUPDATE_ERROR_MSG").toStdString());
+    EXPECT_EQ(m_alerts.join('|').toStdString(), goOn ? text("IDS_PRICEUPDATE_ERROR_MSG").toStdString() : std::string());
     EXPECT_TRUE(order().summary().shipping);
     EXPECT_EQ(FOLMoneyText(order().summary().netAmount).toStdString(), shown.toStdString());
 
@@ -487,8 +508,8 @@ TEST_F(OrderPaymentTest, APriceUpdateFailingAfterBackKeepsTheShippingShown)
     static const QRegularExpression doctype("<!DOCTYPE (\\w+)");
     for (const QString& b : bodies().mid(ended + 1))
         roots << doctype.match(b).captured(1);
-    EXPECT_EQ(roots, (QStringList{"session_request", "login_request", "priceupdate_request_1point5",
-                                  "orderdeclaration_request"}));
+    EXPECT_EQ(roots, expected);
+    EXPECT_TRUE(declarations().last().contains("<ocsid>S2</ocsid>"));
     for (const QString& document : {declarations().last(), orderXml()}) {
         EXPECT_EQ(attributeOf(document, "order", "Shipping_Id"), "3");
         EXPECT_EQ(attributeOf(document, "order", "Shiping_name"), "Post");
@@ -497,6 +518,11 @@ TEST_F(OrderPaymentTest, APriceUpdateFailingAfterBackKeepsTheShippingShown)
     }
     EXPECT_TRUE(pendingOrders().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(OrderPaymentTest, PriceFailureAfterBack, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "GoingOnAtThePricesShown" : "NotGoingOnThenPricedNextTime");
+                         });
 
 // Back from the payment page ends the session. What follows goes to a new one, as a whole
 // order: a coupon entered after Back goes there once the customer signed in to it again,

@@ -507,8 +507,12 @@ TEST_F(PendingOrdersList, DeletingRemovesTheEntryAndTheFileWithTheLastButNeverTh
     write({"1", "2"});
     ASSERT_TRUE(QDir().mkpath(dir.path() + "/Order/Order_1"));
     auto v = make(false, true, false);
+    // Asked first, of that order (answered Yes).
+    const QString asked = FOLPendingDeleteQuestion(FOLPendingOrders(path() / "PendingOrder.xml").readPendingOrder().at(0));
     v->m_pPendingOrderTable->selectRow(0);
     v->otldeletButn->click();
+    EXPECT_EQ(alerts, QStringList{asked});
+    alerts.clear();
     ASSERT_EQ(v->m_pPendingOrderTable->rowCount(), 1);
     EXPECT_EQ(row(*v, 0).mid(0, 2), (QStringList{"1", "2"})) << "numbered again";
     ASSERT_EQ(FOLPendingOrders(path() / "PendingOrder.xml").readPendingOrder().size(), 1u);
