@@ -294,6 +294,16 @@ TEST(DesktopAlbumWithoutPageWindow, ATemplateDoubleClickedInTheBigTemplateWindow
         EXPECT_TRUE(lit(FOLTemplateController::kAppend)) << "Append grey with a template chosen and the album open";
         EXPECT_EQ(stripCells(), pages);
 
+        // A new-album wizard over the open album would be a fault: it is put away at once.
+        bool wizard = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<DlgAlbumPageController*>(QApplication::activeModalWidget())) {
+                wizard = true;
+                dialog->reject();
+            }
+        });
+        watch.start(50);
         cell = cellOnScreen(big->thumbList(), 0);
         ASSERT_TRUE(cell) << "the template is covered";
         ASSERT_TRUE(pointer(moveTo(*cell) + QStringList{"click", "--repeat", "2", "--delay", "80", "1"}));
@@ -301,6 +311,8 @@ TEST(DesktopAlbumWithoutPageWindow, ATemplateDoubleClickedInTheBigTemplateWindow
             << "the album has " << album->getNoOfAlbumPages() << " pages";
         settle();
         screenshot(QStringLiteral("template-added"));
+        watch.stop();
+        EXPECT_FALSE(wizard) << "the wizard ran over the open album";
         EXPECT_EQ(controller.albumData(), album) << "another album took its place";
         EXPECT_EQ(album->getIndex(controller.getActiveDoc()), pages) << "the new page is not the one shown";
         EXPECT_EQ(stripCells(), pages + 1);

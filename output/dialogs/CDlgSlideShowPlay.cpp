@@ -259,6 +259,7 @@ void CDlgSlideShowPlay::dropItem(int index)
 {
     m_ctrl->deleteItem(index);
     m_items.erase(m_items.begin() + index);
+    m_ctrl->deSelectAll();
     szExePath.clear();
     setButtons();
 }
