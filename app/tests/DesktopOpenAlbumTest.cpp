@@ -98,6 +98,22 @@ void closePageWindow(FOLController& controller)
     settle();
 }
 
+// An album is made once the wizard's loop has ended: drive runs once an album is there and no
+// dialog is up, and the run ends when it returns.
+void onceAnAlbumIsThere(AppTestSupport::FoliantoSession& session, FOLController& controller, std::function<void()> drive)
+{
+    auto* poll = new QTimer(&controller);
+    QObject::connect(poll, &QTimer::timeout, &controller, [&session, &controller, poll, drive] {
+        if (!controller.albumData() || QApplication::activeModalWidget())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        const auto quit = qScopeGuard([&] { session.application().exit(0); });
+        drive();
+    });
+    poll->start(50);
+}
+
 // The program with its own windows on a desktop, run on `album` (none: the wizard at the start);
 // the run ends when drive returns.
 void onTheDesktop(const QString& album, int alertAnswer, const std::function<void(AppTestSupport::FoliantoSession&, FOLController&)>& drive)
@@ -110,18 +126,7 @@ void onTheDesktop(const QString& album, int alertAnswer, const std::function<voi
     FOLInstallProgramWindows();
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     const bool ran = session.run(album.isEmpty() ? QString() : session.demoAlbum(), [&](FOLController& controller) {
-        // The album is made once the wizard's loop has ended: drive runs once an album is
-        // there and no dialog is up.
-        auto* poll = new QTimer(&controller);
-        QObject::connect(poll, &QTimer::timeout, &controller, [&, poll] {
-            if (!controller.albumData() || QApplication::activeModalWidget())
-                return;
-            poll->stop();
-            poll->deleteLater();
-            const auto quit = qScopeGuard([&] { session.application().exit(0); });
-            drive(session, controller);
-        });
-        poll->start(50);
+        onceAnAlbumIsThere(session, controller, [&] { drive(session, controller); });
     });
     EXPECT_TRUE(ran);
 }
@@ -138,6 +143,23 @@ void withThePageWindowClosed(int alertAnswer, const std::function<void(AppTestSu
         drive(session, controller);
     });
 }
+
+// A new-album wizard over the open album would be a fault: while this stands, one that comes is
+// noted and put away at once.
+struct WizardWatch {
+    bool came = false;
+    QTimer timer;
+    WizardWatch()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<DlgAlbumPageController*>(QApplication::activeModalWidget())) {
+                came = true;
+                dialog->reject();
+            }
+        });
+        timer.start(50);
+    }
+};
 
 struct Road {
     const char* name;
@@ -183,13 +205,7 @@ TEST_P(DesktopNewAlbum, MakesAWholeAlbumThatSaves)
         settle();
         ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(wizard); }, kPatience)) << "the wizard is not active";
         click(wizard->otlNext, wizard->otlNext->rect().center());
-        auto* poll = new QTimer(&controller);
-        QObject::connect(poll, &QTimer::timeout, &controller, [&, poll] {
-            if (!controller.albumData() || QApplication::activeModalWidget())
-                return;
-            poll->stop();
-            poll->deleteLater();
-            const auto quit = qScopeGuard([&] { session.application().exit(0); });
+        onceAnAlbumIsThere(session, controller, [&] {
             FOLMainWindows& windows = windowsOf(controller);
             CAlbumManager* album = controller.albumData();
             QWidget* page = nullptr;
@@ -240,7 +256,6 @@ TEST_P(DesktopNewAlbum, MakesAWholeAlbumThatSaves)
             screenshot(QStringLiteral("%1-reopened").arg(QLatin1String(road.name)));
             EXPECT_TRUE(session.alerts().filter(QStringLiteral("rror")).isEmpty()) << session.alerts().join(" | ").toStdString();
         });
-        poll->start(50);
     });
     EXPECT_TRUE(ran);
 }
@@ -294,16 +309,7 @@ TEST(DesktopAlbumWithoutPageWindow, ATemplateDoubleClickedInTheBigTemplateWindow
         EXPECT_TRUE(lit(FOLTemplateController::kAppend)) << "Append grey with a template chosen and the album open";
         EXPECT_EQ(stripCells(), pages);
 
-        // A new-album wizard over the open album would be a fault: it is put away at once.
-        bool wizard = false;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (auto* dialog = qobject_cast<DlgAlbumPageController*>(QApplication::activeModalWidget())) {
-                wizard = true;
-                dialog->reject();
-            }
-        });
-        watch.start(50);
+        WizardWatch watch;
         cell = cellOnScreen(big->thumbList(), 0);
         ASSERT_TRUE(cell) << "the template is covered";
         ASSERT_TRUE(pointer(moveTo(*cell) + QStringList{"click", "--repeat", "2", "--delay", "80", "1"}));
@@ -311,8 +317,7 @@ TEST(DesktopAlbumWithoutPageWindow, ATemplateDoubleClickedInTheBigTemplateWindow
             << "the album has " << album->getNoOfAlbumPages() << " pages";
         settle();
         screenshot(QStringLiteral("template-added"));
-        watch.stop();
-        EXPECT_FALSE(wizard) << "the wizard ran over the open album";
+        EXPECT_FALSE(watch.came) << "the wizard ran over the open album";
         EXPECT_EQ(controller.albumData(), album) << "another album took its place";
         EXPECT_EQ(album->getIndex(controller.getActiveDoc()), pages) << "the new page is not the one shown";
         EXPECT_EQ(stripCells(), pages + 1);
@@ -329,22 +334,13 @@ TEST(DesktopAlbumWithoutPageWindow, FileNewAsksTheAlbumsCloseQuestionFirst)
     withThePageWindowClosed(1, [](AppTestSupport::FoliantoSession& session, FOLController& controller) {
         CAlbumManager* album = controller.albumData();
         const int pages = album->getNoOfAlbumPages();
-        bool wizard = false;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (auto* dialog = qobject_cast<DlgAlbumPageController*>(QApplication::activeModalWidget())) {
-                wizard = true;
-                dialog->reject();
-            }
-        });
-        watch.start(50);
+        WizardWatch watch;
         ASSERT_EQ(chooseWithPointer(windowsOf(controller), "otl_menufile", "newDocument:").toStdString(), "");
         const QString question = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_PROMPTMSG"));
-        EXPECT_TRUE(waitFor([&] { return session.alerts().contains(question) || wizard; }, kPatience));
+        EXPECT_TRUE(waitFor([&] { return session.alerts().contains(question) || watch.came; }, kPatience));
         settle();
-        watch.stop();
         EXPECT_EQ(session.alerts(), QStringList{question});
-        EXPECT_FALSE(wizard) << "the wizard ran over the open album";
+        EXPECT_FALSE(watch.came) << "the wizard ran over the open album";
         EXPECT_EQ(controller.albumData(), album);
         EXPECT_EQ(stripCells(), pages);
     });
