@@ -996,6 +996,8 @@ void FOLController::openPage(int index)
     m_blOpeningAlbumPage = false;
     if (opened && m_windows)
         m_windows->installMenuBar(true);
+    if (opened)
+        showPageCounter();
 }
 
 bool FOLController::makeFirstPage()
@@ -1021,7 +1023,17 @@ bool FOLController::makeFirstPage()
         notice(album->lastSaveError());
     if (m_windows)
         m_windows->installMenuBar(true);
+    showPageCounter();
     return true;
+}
+
+void FOLController::showPageCounter()
+{
+    // The counter shows the page opened now, whether or not the keyboard focus has reached
+    // its window yet (the page was counted before it was there to show).
+    if (FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr)
+        if (FOLGalleryRole* gallery = roles->gallery())
+            gallery->pageCountChanged();
 }
 
 void FOLController::closeDocWhenVirtualMemoryIsLow()

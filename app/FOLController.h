@@ -246,6 +246,8 @@ public:
     // Makes the first page of a new album that has none (one of a size the user defined)
     // and opens it; false when the album has pages already or the page was not made.
     bool makeFirstPage();
+    // The gallery's page counter shows the page in front.
+    void showPageCounter();
     // Makes a loaded page the current one and brings its window back to the front, in the
     // place the layout gives it.
     void bringPageToFront(FOLDocument& document);
