@@ -914,12 +914,13 @@ void FOLController::countPageEntries(int entries)
     CAlbumManager* album = albumData();
     if (!album || entries == 0)
         return;
-    int before = album->noOfPages();
-    // A user-defined album counts its pages one by one; one whose first page was never
-    // counted (as older albums were saved) catches up with its pages first.
-    if (entries > 0 && !album->isPanaromic() && CAlbumSetupState::sharedInstance().m_blUserDefined)
-        before = std::max(before, album->getNoOfAlbumPages());
-    const int pages = before + entries * (album->isPanaromic() ? 2 : 1);
+    const int before = album->noOfPages();
+    int pages = before + entries * (album->isPanaromic() ? 2 : 1);
+    // A user-defined album whose first page was never counted (as older albums were saved)
+    // counts it with the page added; its very first page counts one.
+    if (entries > 0 && before == 0 && album->getNoOfAlbumPages() > 0 && !album->isPanaromic()
+        && CAlbumSetupState::sharedInstance().m_blUserDefined)
+        pages = 2;
     album->setNoOfPages(std::max(0, pages));
     coverFollowsPageCount();
     FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr;

@@ -32,6 +32,8 @@
 #include "FOLuBitmapButton.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +46,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -99,13 +102,30 @@ void closePageWindow(FOLController& controller)
 }
 
 // An album is made once the wizard's loop has ended: drive runs once an album is there and no
-// dialog is up, and the run ends when it returns.
+// dialog is up, and the run ends when it returns. A click lost on a busy desktop leaves the
+// wizard or an alert up for good: after kPatience the dialog is put away, the wait is named
+// and the run ends.
 void onceAnAlbumIsThere(AppTestSupport::FoliantoSession& session, FOLController& controller, std::function<void()> drive)
 {
     auto* poll = new QTimer(&controller);
-    QObject::connect(poll, &QTimer::timeout, &controller, [&session, &controller, poll, drive] {
-        if (!controller.albumData() || QApplication::activeModalWidget())
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    QObject::connect(poll, &QTimer::timeout, &controller, [&session, &controller, poll, drive, waited] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!controller.albumData() || modal) {
+            if (waited->elapsed() < kPatience)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            ADD_FAILURE() << "no album with no dialog up after " << kPatience << " ms: album "
+                          << (controller.albumData() ? "open" : "none") << ", dialog up "
+                          << (modal ? modal->metaObject()->className() : "none") << " \""
+                          << (modal ? modal->windowTitle().toStdString() : std::string()) << "\"";
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            session.application().exit(1);
             return;
+        }
         poll->stop();
         poll->deleteLater();
         const auto quit = qScopeGuard([&] { session.application().exit(0); });
