@@ -43,13 +43,11 @@ void openCreatedAlbum(FOLController& controller, FOLStoryBoardController& storyB
     CAlbumManager& album = *controller.albumData();
     controller.m_blIsNew = true;
     controller.m_nCurrentAlbIdx = album.getNoOfAlbumPages();
-    if (album.getNoOfAlbumPages() > 0) {
+    if (album.getNoOfAlbumPages() > 0)
         controller.openPage(0);
-    } else {
+    else
         // An album of a size the user defined starts without pages: its first page is made now.
-        controller.m_nCurrentAlbIdx = 0;
-        controller.documentController().newDocument();
-    }
+        controller.makeFirstPage();
     if (controller.albumData())
         storyBoard.fillFromAlbum(*controller.albumData());
 }
@@ -66,7 +64,7 @@ void FOLNewAlbumCommand(FOLController& controller)
         return;
     controller.m_blIsTemplateMode = false;
     if (controller.albumData()) {
-        controller.closeAlbum();
+        controller.closeAlbum(true);
         if (!controller.m_blShouldClosealbum)
             return;
     }
@@ -91,7 +89,7 @@ void FOLShowParentAlbumCommand(FOLController& controller)
     if (!controller.m_parentAlbumMode)
         return;
     if (controller.albumData()) {
-        controller.closeAlbum();
+        controller.closeAlbum(true);
         if (!controller.m_blShouldClosealbum)
             return;
     }

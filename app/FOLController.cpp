@@ -473,6 +473,10 @@ bool FOLController::openAlbumFile(const QString& path)
     m_declinedFiles = std::move(declined);
     // The album reader chose the album's product: a user-defined page size is mode 5.
     CAlbumSetupState::sharedInstance().m_blUserDefined = CAlbumConfigData::sharedInstance().GetProductMode() == 5;
+    // A user-defined album counts its pages one by one: one saved before its first page was
+    // counted counts it now.
+    if (CAlbumSetupState::sharedInstance().m_blUserDefined && !m_ptrAlbumData->isPanaromic())
+        m_ptrAlbumData->setNoOfPages(std::max(m_ptrAlbumData->noOfPages(), m_ptrAlbumData->getNoOfAlbumPages()));
     m_blIsTemplateMode = false;
     m_ptrAlbumData->setSavedFile(true);
     openPage(0);
@@ -547,7 +551,7 @@ void FOLController::openHandedOverAlbum(const QString& path)
             return;
         m_bSaveAs = true;
         m_blIsTemplateMode = false;
-        closeAlbum();
+        closeAlbum(true);
         if (!m_blShouldClosealbum || !m_bSaveAs || m_ptrAlbumData)
             return;
     }
@@ -686,7 +690,7 @@ void FOLController::storeLastAlbumPage()
     m_AppInfo.setLastSelInfo(QStringLiteral("Last Album Page"), m_nCurrentAlbIdx);
 }
 
-void FOLController::closeAlbum(bool userClose)
+void FOLController::closeAlbum(bool withoutPageWindow)
 {
     if (m_layoutFlags.m_bFullScreenMode)
         return;
@@ -700,10 +704,15 @@ void FOLController::closeAlbum(bool userClose)
     }
     FOLDocument* active = getActiveDoc();
     // Without a page window nothing is on screen to close; loaded pages with changes are
-    // still asked about, so that quitting never drops them. The user's File > Close closes
-    // the album all the same, with the same questions: its pages are still in the strip.
-    if (!active && !isAlbumSaveRequired() && !(userClose && m_ptrAlbumData))
+    // still asked about, so that quitting never drops them. File > Close, and the commands
+    // that put another album in its place, close the album all the same, with the same
+    // questions: its pages are still in the strip. The empty model of the start is no album.
+    const bool named = m_ptrAlbumData && !m_ptrAlbumData->getProjectName().isEmpty();
+    if (!active && !isAlbumSaveRequired() && !(withoutPageWindow && (isAlbumOpen() || named))) {
+        // Nothing to ask: an answer given about the album earlier does not hold it open.
+        m_blShouldClosealbum = true;
         return;
+    }
     if (active && active->getEditMode() == FOLDocument::kEditModeCrop)
         return;
     if (active && active->getEditMode() == 2) {
@@ -909,7 +918,10 @@ void FOLController::countPageEntries(int entries)
         return;
     const int before = album->noOfPages();
     int pages = before + entries * (album->isPanaromic() ? 2 : 1);
-    if (entries > 0 && before == 0 && !album->isPanaromic() && CAlbumSetupState::sharedInstance().m_blUserDefined)
+    // A user-defined album whose first page was never counted (as older albums were saved)
+    // counts it with the page added; its very first page counts one.
+    if (entries > 0 && before == 0 && album->getNoOfAlbumPages() > 0 && !album->isPanaromic()
+        && CAlbumSetupState::sharedInstance().m_blUserDefined)
         pages = 2;
     album->setNoOfPages(std::max(0, pages));
     coverFollowsPageCount();
@@ -987,6 +999,44 @@ void FOLController::openPage(int index)
     m_blOpeningAlbumPage = false;
     if (opened && m_windows)
         m_windows->installMenuBar(true);
+    if (opened)
+        showPageCounter();
+}
+
+bool FOLController::makeFirstPage()
+{
+    CAlbumManager* album = m_ptrAlbumData.get();
+    if (!album || album->getNoOfAlbumPages() > 0)
+        return false;
+    // The page joins the album as a product album's pages do: counted, written to its page
+    // file, listed in the album file, and the album's menus are installed.
+    m_nCurrentAlbIdx = 0;
+    m_blIsNew = true;
+    countPageEntries(1);
+    FOLDocument* page = m_documents->newDocument();
+    m_blIsNew = false;
+    if (!page) {
+        countPageEntries(-1);
+        return false;
+    }
+    std::string error;
+    if (!page->saveDocument(album->getAbsolutePathOfPage(0).toStdString(), error))
+        notice(QString::fromStdString(error));
+    if (!saveProject(*album))
+        notice(album->lastSaveError());
+    if (m_windows)
+        m_windows->installMenuBar(true);
+    showPageCounter();
+    return true;
+}
+
+void FOLController::showPageCounter()
+{
+    // The counter shows the page opened now, whether or not the keyboard focus has reached
+    // its window yet (the page was counted before it was there to show).
+    if (FOLWindowRoles* roles = m_windows ? m_windows->windowRoles() : nullptr)
+        if (FOLGalleryRole* gallery = roles->gallery())
+            gallery->pageCountChanged();
 }
 
 void FOLController::closeDocWhenVirtualMemoryIsLow()

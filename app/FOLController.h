@@ -237,11 +237,17 @@ public:
     FOLDocument* getActiveDoc() const;
     // Closes the open album, asking what has to be asked; the answer is in
     // m_blShouldClosealbum and m_bSaveAs.
-    // The user's File > Close (userClose) also closes an album whose page windows are all
-    // closed; New, Open and Quit pass such an album by as before.
-    void closeAlbum(bool userClose = false);
+    // File > Close and the commands that put another album in its place (New, Open, an
+    // album handed over) close an album whose page windows are all closed too
+    // (withoutPageWindow); Quit passes such an album by unless it has changes.
+    void closeAlbum(bool withoutPageWindow = false);
     // Loads album page i into a new page document.
     void openPage(int index);
+    // Makes the first page of a new album that has none (one of a size the user defined)
+    // and opens it; false when the album has pages already or the page was not made.
+    bool makeFirstPage();
+    // The gallery's page counter shows the page in front.
+    void showPageCounter();
     // Makes a loaded page the current one and brings its window back to the front, in the
     // place the layout gives it.
     void bringPageToFront(FOLDocument& document);

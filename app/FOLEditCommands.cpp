@@ -157,7 +157,7 @@ void FOLMainWindows::onOpenAlbumClick()
         return;
     m_controller.m_blIsTemplateMode = false;
     if (m_controller.albumData()) {
-        m_controller.closeAlbum();
+        m_controller.closeAlbum(true);
         if (!m_controller.m_blShouldClosealbum)
             return;
     }

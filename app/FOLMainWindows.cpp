@@ -28,6 +28,7 @@
 #include "FOLMacPreferencesController.h"
 #include "FOLPagePrinting.h"
 #include "FOLScreenGeometry.h"
+#include "FOLSlideShowShow.h"
 #include "FOLSplashScreen.h"
 #include "FOLStringTable.h"
 #include "FOLUnits.h"
@@ -1052,9 +1053,12 @@ void FOLMainWindows::onShowGridLine()
 void FOLMainWindows::onShowHelp()
 {
     const QString help = QString::fromStdString((m_controller.getApplicationPath() / "Help" / "Folianto.pdf").string());
-    // The desktop's opener, started directly: it is there whatever Qt's platform plugin offers.
-    if (QFileInfo::exists(help)
-        && QProcess::startDetached(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(help).toString()}))
+    if (!QFileInfo::exists(help)) {
+        FOLMac_Edtr_Alert::runError(nullptr, QStringLiteral("IDS_HELP"));
         return;
-    FOLMac_Edtr_Alert::runError(nullptr, QStringLiteral("IDS_HELP"));
+    }
+    // The desktop's opener, started directly: it is there whatever Qt's platform plugin
+    // offers. A desktop with no program for PDF documents is said so.
+    FOLOpenWithDesktopProgram(QUrl::fromLocalFile(help).toString(), help, nullptr, "IDS_HELP_NO_PDF_PROGRAM",
+                              "IDS_HELP_NOT_SHOWN");
 }

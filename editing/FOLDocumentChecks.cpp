@@ -64,9 +64,9 @@ bool FOLIsValidDoc(const FOLPageFiles& files, const std::string& pageName, FOLPa
                           "a");
         }
         if (!photo.mask.empty() && !present(photo.mask))
-            reportMissing("Alphashapes     :- ", " (Alphashapes)", photo.file);
+            reportMissing("Alphashapes     :- ", " (Alphashapes)", photo.mask);
         if (!photo.frame.empty() && !present(photo.frame))
-            reportMissing("Frame     :- ", " (Frame)", photo.file);
+            reportMissing("Frame     :- ", " (Frame)", photo.frame);
     }
     return !missing;
 }

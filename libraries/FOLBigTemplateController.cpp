@@ -168,10 +168,10 @@ void FOLBigTemplateController::onRightClicked(int index, const QString& path)
     m_ctrl1->setContextMenu(contextMenu(m_panel->mode() == FOLTemplateFolders::Favourites));
 }
 
-void FOLBigTemplateController::setAppendReplaceEnabled(bool enabled)
+void FOLBigTemplateController::setAppendReplaceEnabled(bool append, bool replace)
 {
-    button(T::kAppend)->setEnabled(enabled);
-    button(T::kReplace)->setEnabled(enabled);
+    button(T::kAppend)->setEnabled(append);
+    button(T::kReplace)->setEnabled(replace);
 }
 
 void FOLBigTemplateController::setFlipEnabled(bool enabled) { button(T::kFlip)->setEnabled(enabled); }

@@ -34,7 +34,7 @@ public:
     // A right click on an item chooses it; the menu of the mode offers what fits the click.
     void onRightClicked(int index, const QString& path);
 
-    void setAppendReplaceEnabled(bool enabled);
+    void setAppendReplaceEnabled(bool append, bool replace);
     void setFlipEnabled(bool enabled);
     void enableControls(bool enable);
 

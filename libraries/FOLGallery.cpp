@@ -276,9 +276,10 @@ void FOLGallery::onClick(int index, const QString& path)
         return;
     const int kind = nThumbOpenMode;
     FOLuBitmapButton* add = m_big ? m_panel->bigButton(FOLGalleryController::kAdd) : m_panel->btmParentButtonAdd();
-    if (kind == 3)
-        (m_big ? m_panel->bigButton(FOLGalleryController::kSetAsBG) : m_panel->btmParentButtonBG())->setEnabled(true);
     const bool thumbs = m_ctrl->getSelectedItemCount() > 0;
+    // A click that took the last thumbnail out of the selection leaves nothing to set.
+    if (kind == 3)
+        (m_big ? m_panel->bigButton(FOLGalleryController::kSetAsBG) : m_panel->btmParentButtonBG())->setEnabled(thumbs);
     if (thumbs && (kind == 2 || kind == 3 || kind == 4))
         add->setEnabled(true);
     if (!v->selection().empty() && (kind == 7 || kind == 8)) {

@@ -857,11 +857,16 @@ void FOLGalleryController::switchWindowsForCrop(bool cropping)
     if (!cropping && fullScreen)
         for (int tag : {kBigGallery, kLasso, kRetintor})
             button(tag)->setEnabled(false);
-    // Add puts the chosen pictures on the page: back from crop mode it waits for one.
+    // Add puts the chosen pictures on the page, As Background a chosen photo: back from crop
+    // mode each waits for one.
     if (!cropping) {
         const bool page = getView() != nullptr;
-        button(kAdd)->setEnabled(page && m_dlgGallery->thumbList()->getSelectedItemCount() > 0);
-        bigButton(kAdd)->setEnabled(page && m_bigGallery->thumbList()->getSelectedItemCount() > 0);
+        const bool small = m_dlgGallery->thumbList()->getSelectedItemCount() > 0;
+        const bool large = m_bigGallery->thumbList()->getSelectedItemCount() > 0;
+        button(kAdd)->setEnabled(page && small);
+        bigButton(kAdd)->setEnabled(page && large);
+        button(kSetAsBG)->setEnabled(page && small && nThumbOpenMode == 3);
+        bigButton(kSetAsBG)->setEnabled(page && large && nThumbOpenMode == 3);
     }
     for (FOLuBitmapButton* crop : {button(kCrop), bigButton(kCrop)}) {
         crop->setEnabled(true);

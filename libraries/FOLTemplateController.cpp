@@ -378,6 +378,12 @@ FOLDocument* FOLTemplateController::activeDoc() const
     return c ? c->getActiveDoc() : nullptr;
 }
 
+bool FOLTemplateController::albumOpen() const
+{
+    FOLController* c = controller();
+    return c && c->isAlbumOpen();
+}
+
 bool FOLTemplateController::ask(const char* key) const
 {
     return FOLMac_Edtr_Alert::ask(const_cast<FOLTemplateController*>(this), text(key),
@@ -417,11 +423,15 @@ FOLThumbListCtrl* FOLTemplateController::currentList() const
     return m_iTmpGallery == 1 ? m_big->thumbList() : m_ctrl1;
 }
 
-void FOLTemplateController::setAppendReplaceEnabled(bool enabled)
+void FOLTemplateController::setAppendReplaceEnabled(bool chosen)
 {
-    for (int tag : {kAppend, kReplace})
-        button(tag)->setEnabled(enabled);
-    m_big->setAppendReplaceEnabled(enabled);
+    // A chosen template is appended to the open album, page window or not; it replaces the
+    // layout of the page in front only.
+    const bool append = chosen && albumOpen();
+    const bool replace = chosen && activeDoc();
+    button(kAppend)->setEnabled(append);
+    button(kReplace)->setEnabled(replace);
+    m_big->setAppendReplaceEnabled(append, replace);
 }
 
 void FOLTemplateController::resetChoice()
@@ -470,6 +480,10 @@ void FOLTemplateController::noPageInFront()
         for (FOLuBitmapButton* b : {button(tag), m_big->button(tag)})
             b->setEnabled(false);
     setFlipTemplatesEnabled(false);
+    // A chosen template can still be appended to the album, but there is no layout to
+    // replace; and no photo is selected to rate.
+    setAppendReplaceEnabled(currentList()->getSelectedItemCount() > 0);
+    showQualityLevel(0);
     // The next page opened starts again from both pages.
     for (int tag : {kLeft, kBoth, kRight})
         button(tag)->setEnabled(false);
@@ -700,14 +714,16 @@ void FOLTemplateController::onClickTemplate(int, const QString& path, int state)
         m_szFileName = path;
     else if (path == m_szFileName || currentList()->getSelectedItemCount() == 0)
         m_szFileName.clear(); // nothing chosen any more: no command may act on it
-    setAppendReplaceEnabled(activeDoc() && state == 1);
+    setAppendReplaceEnabled(state == 1);
 }
 
 void FOLTemplateController::onTemplateOpenDblClk(const QString& path)
 {
     m_szFileName = path;
     if (options().doubleClickLoadsOnlyPage) {
-        if (!activeDoc()) {
+        // The question to start an album is for no album at all: an album whose page
+        // windows are all closed takes the template as a page of its own.
+        if (!albumOpen()) {
             loadIntoNewAlbum(path);
             return;
         }
@@ -1022,9 +1038,11 @@ void FOLTemplateController::appendPage(bool shift)
     if (!c || (m_szFileName.isEmpty() && currentList()->getSelectedItemCount() == 0))
         return;
     CAlbumManager* album = c->albumData();
-    if (!album) {
+    if (!album || !c->isAlbumOpen()) {
         // Without an album the template is opened as a double click opens it.
-        if (ask("IDS_CREATE_LBM"))
+        if (!m_szFileName.isEmpty())
+            loadIntoNewAlbum(m_szFileName);
+        else if (ask("IDS_CREATE_LBM"))
             c->newDocument();
         resetChoice();
         return;

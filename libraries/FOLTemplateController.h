@@ -196,12 +196,15 @@ private:
     FOLuBitmapButton* makeButton(QWidget* parent, int tag, const char* label, const char* tooltip);
     FOLController* controller() const;
     FOLDocument* activeDoc() const;
+    // An album is open, whether or not any of its pages has a window.
+    bool albumOpen() const;
     bool ask(const char* key) const;
     void notice(const char* key) const;
     void report(const QString& failure) const;
     // The chosen template, the list's selection and the append and replace buttons reset.
     void resetChoice();
-    void setAppendReplaceEnabled(bool enabled);
+    // Append and Replace follow whether a template is chosen, the album and the page in front.
+    void setAppendReplaceEnabled(bool chosen);
     void saveCurrent();
     bool shiftHeld() const;
     bool controlHeld() const;

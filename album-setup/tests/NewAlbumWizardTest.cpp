@@ -421,8 +421,11 @@ TEST_F(NewAlbumWizard, SavingTheUntitledAlbumUnderANameLetsTheNextNewGoAhead)
     const QString holiday = saveAs("Holiday");
     EXPECT_EQ(pagesOf(holiday), 11);
 
-    // The next New asks nothing and makes its album in place of the untitled one.
-    m_controller->closeAlbum();
+    // Closed as File > Close closes it, the next New asks nothing more and makes its album in
+    // place of the untitled one.
+    m_controller->closeAlbum(true);
+    ASSERT_EQ(m_controller->albumData(), nullptr);
+    m_shown.clear();
     makeProductAlbum("Photo Books");
     EXPECT_TRUE(m_shown.isEmpty()) << m_shown.join("\n").toStdString();
     ASSERT_NE(m_controller->albumData(), nullptr);
@@ -503,7 +506,8 @@ TEST_F(NewAlbumWizard, UserDefinedSizeMakesAnAlbumFromAPreset)
     EXPECT_EQ(m_wizard->m_iMaxNoofPages, 150);
 
     // A second album of the same name is refused and nothing is made.
-    m_controller->closeAlbum();
+    m_controller->closeAlbum(true);
+    ASSERT_EQ(m_controller->albumData(), nullptr);
     m_shown.clear();
     runNew([](DlgAlbumPageController& wizard) {
         wizard.otlPopCategory->setCurrentIndex(wizard.otlPopCategory->findText("Your own size"));

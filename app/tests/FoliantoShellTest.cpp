@@ -1810,6 +1810,43 @@ TEST_F(FoliantoShell, HelpOpensItsDocumentAndTheSystemReportIsMade)
         << session.alerts().join(" | ").toStdString();
 }
 
+// Help with no program for PDF documents on the desktop (the opener finds none and ends with
+// its status for that) says so and where the help document is, as with a viewer that could
+// not show it.
+TEST_F(FoliantoShell, HelpSaysSoWhenNoProgramShowsIt)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    FOLInstallProgramWindows();
+    const QString bin = session.scratchPath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + path);
+    const QString help = session.appPath(QStringLiteral("Help/Folianto.pdf"));
+    const struct {
+        const char* opener;
+        const char* said;
+    } cases[] = {{"exit 3\n", "IDS_HELP_NO_PDF_PROGRAM"}, {"exit 4\n", "IDS_HELP_NOT_SHOWN"}};
+    const bool ran = session.run({}, [&](FOLController& controller) {
+        if (QWidget* wizard = QApplication::activeModalWidget())
+            wizard->close();
+        QTimer::singleShot(0, &controller, [&] {
+            const std::unique_ptr<void, std::function<void(void*)>> end(&controller, [&](void*) { session.application().exit(0); });
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.said);
+                AppTestSupport::writeScript(bin + QStringLiteral("/xdg-open"), c.opener);
+                const qsizetype before = session.alerts().size();
+                ASSERT_TRUE(trigger(controller, "onShowHelp:"));
+                ASSERT_TRUE(waitUntil([&] { return session.alerts().size() > before; }, 20000)) << "nothing was said";
+                EXPECT_EQ(session.alerts().mid(before),
+                          QStringList{FOLMac_Edtr_Alert::text(QString::fromLatin1(c.said), QDir::toNativeSeparators(help))});
+            }
+        });
+    });
+    qputenv("PATH", path);
+    ASSERT_TRUE(ran);
+}
+
 // The basket's "Parent Album" and "add another album" close the export and order dialog
 // for a further album: the parent album is made from the album of the line and shown; then
 // another album is made, and the basket holds every album ordered so far.

@@ -36,6 +36,9 @@ TEST(PageFileCheck, ReportsEveryMissingFileAndNumbersThePhotosPresent)
     const std::string present = dir.path().toStdString() + "/beach.jpg";
     std::ofstream(present) << "x";
     const std::string gone = dir.path().toStdString() + "/gone.jpg";
+    // A missing mask or frame is named by its own file, not by the photo it goes with.
+    const std::string goneMask = dir.path().toStdString() + "/oval.png";
+    const std::string goneFrame = dir.path().toStdString() + "/gold.png";
 
     FOLDocument page;
     auto photo = [&](const std::string& file, int kind) {
@@ -48,8 +51,8 @@ TEST(PageFileCheck, ReportsEveryMissingFileAndNumbersThePhotosPresent)
     photo(present, 0);
     photo(gone, 0);
     photo(gone, 1)->setProperty(PROP_FRAME_FILE, present);
-    photo(present, 0)->setProperty(PROP_ALPHA_MASK_FILE, gone);
-    photo(present, 0)->setProperty(PROP_FRAME_FILE, gone);
+    photo(present, 0)->setProperty(PROP_ALPHA_MASK_FILE, goneMask);
+    photo(present, 0)->setProperty(PROP_FRAME_FILE, goneFrame);
     // Taken on the main thread; the check runs on a worker, as the export's does.
     const FOLPageFiles files = FOLTakePageFiles(page);
 
@@ -59,8 +62,8 @@ TEST(PageFileCheck, ReportsEveryMissingFileAndNumbersThePhotosPresent)
     std::thread([&] { valid = FOLIsValidDoc(files, "Page002", check); }).join();
     EXPECT_FALSE(valid);
     EXPECT_EQ(logged.exportLog, (std::vector<std::string>{"Photo     :- " + gone, "Brushes     :- " + gone,
-                                                          "Alphashapes     :- " + present, "Frame     :- " + present}));
-    EXPECT_EQ(check.missingFile, present + " (Frame)");
+                                                          "Alphashapes     :- " + goneMask, "Frame     :- " + goneFrame}));
+    EXPECT_EQ(check.missingFile, goneFrame + " (Frame)");
     EXPECT_EQ(logged.pageLog, (std::vector<std::string>{"/reports/Page002.inf|Page002|w", "/reports/Page002.inf|1 : beach|a",
                                                         "/reports/Page002.inf|2 : beach|a", "/reports/Page002.inf|3 : beach|a"}));
 

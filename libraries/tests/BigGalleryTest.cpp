@@ -442,6 +442,42 @@ TEST_F(BigGallery, AsBackgroundFollowsTheChosenPhotosThereAndBack)
     EXPECT_TRUE(background) << "the chosen photo is not the page's background";
 }
 
+// As Background sets the chosen photo: in either window it goes grey when a Ctrl-click takes
+// the only chosen photo out of the selection, and after crop mode it is lit exactly while a
+// photo is chosen.
+TEST_F(BigGallery, AsBackgroundIsGreyWithNoPhotoChosen)
+{
+    panel().show();
+    view().select(nullptr, false);
+    for (const bool bigWindow : {false, true}) {
+        SCOPED_TRACE(bigWindow ? "big window" : "small pane");
+        FOLGallery* gallery = nullptr;
+        if (bigWindow) {
+            gallery = &big(G::kPhotos);
+        } else {
+            QTest::mouseClick(panel().button(G::kPhotos), Qt::LeftButton);
+            gallery = panel().dlgGallery();
+            listDemo(*gallery);
+        }
+        FOLuBitmapButton* asBackground = bigWindow ? bigButton(G::kSetAsBG) : panel().button(G::kSetAsBG);
+        FOLMacThumbnailMatrix* grid = gallery->thumbList()->getThumbnailMatrix();
+        const QPoint cell = grid->cellFrame(0).center();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, cell);
+        ASSERT_TRUE(asBackground->isEnabled());
+        QTest::mouseClick(grid, Qt::LeftButton, Qt::ControlModifier, cell);
+        ASSERT_EQ(gallery->thumbList()->getSelectedItemCount(), 0);
+        EXPECT_FALSE(asBackground->isEnabled()) << "lit with no photo chosen";
+        for (const bool chosen : {false, true}) {
+            if (chosen)
+                QTest::mouseClick(grid, Qt::LeftButton, {}, cell);
+            panel().cropModeChanged(true);
+            panel().cropModeChanged(false);
+            EXPECT_EQ(asBackground->isEnabled(), chosen) << "after crop mode, a photo chosen: " << chosen;
+        }
+        QTest::mouseClick(grid, Qt::LeftButton, Qt::ControlModifier, cell);
+    }
+}
+
 // A photo double-clicked while a clip-art is the only selected object: the small pane says
 // the object cannot take it, the big window passes over it silently; neither places it.
 TEST_F(BigGallery, LoneClipArtRefusesAPhotoOnlyInTheSmallPane)

@@ -209,7 +209,7 @@ void CDlgSlideShowPlay::PopulateInformation()
         return;
     const auto found = std::find_if(m_items.begin(), m_items.end(),
                                     [&](const FOLSlideShowItem& i) { return qpath(i.itemPath) == szExePath; });
-    if (found == m_items.end() || !stillThere(*found))
+    if (found == m_items.end() || !stillThere(int(found - m_items.begin())))
         return;
     std::string error;
     const std::optional<AlbumInfo> info = FOLReadSlideShowItemInfo(*found, error);
@@ -240,17 +240,28 @@ void CDlgSlideShowPlay::setButtons()
     otlDelete->setEnabled(selected);
 }
 
-bool CDlgSlideShowPlay::stillThere(const FOLSlideShowItem& item)
+bool CDlgSlideShowPlay::stillThere(int index)
 {
     // The list may be older than the disk: a slideshow moved or deleted meanwhile is named as
-    // gone, rather than left for the player or the mailer to fail on.
+    // gone, rather than left for the player or the mailer to fail on, and leaves the list.
+    const FOLSlideShowItem& item = m_items[size_t(index)];
     std::error_code ec;
     if (item.isMovie ? fs::is_regular_file(item.slideshow, ec) : fs::is_directory(item.slideshow, ec))
         return true;
     const QString where = QDir::toNativeSeparators(qpath(item.slideshow));
     FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_SS_GONE"), where), {"OK"},
                            QStringLiteral("Error"));
+    dropItem(index);
     return false;
+}
+
+void CDlgSlideShowPlay::dropItem(int index)
+{
+    m_ctrl->deleteItem(index);
+    m_items.erase(m_items.begin() + index);
+    m_ctrl->deSelectAll();
+    szExePath.clear();
+    setButtons();
 }
 
 void CDlgSlideShowPlay::onDlgSSPlayBtnPlay()
@@ -260,9 +271,9 @@ void CDlgSlideShowPlay::onDlgSSPlayBtnPlay()
         errorAlert(this, "IDS_SELECT_EXE_MSG");
         return;
     }
-    const FOLSlideShowItem& item = m_items[size_t(index)];
-    if (!stillThere(item))
+    if (!stillThere(index))
         return;
+    const FOLSlideShowItem& item = m_items[size_t(index)];
     if (!launcher())
         FOLShowSlideShow(qpath(item.slideshow), item.isMovie, this);
     else if (!launcher()(qpath(item.slideshow), item.isMovie))
@@ -287,10 +298,7 @@ void CDlgSlideShowPlay::onDlgSSPlayBtnDelete()
         errorAlert(this, "IDS_SS_DELETE_ERR");
         return;
     }
-    m_ctrl->deleteItem(index);
-    m_items.erase(m_items.begin() + index);
-    szExePath.clear();
-    setButtons();
+    dropItem(index);
 }
 
 QString CDlgSlideShowPlay::mailRoot() const
@@ -312,9 +320,9 @@ void CDlgSlideShowPlay::onDlgSSPlayBtnGenearteEmail()
     }
     if (m_bMailing)
         return;
-    const FOLSlideShowItem& item = m_items[size_t(index)];
-    if (!stillThere(item))
+    if (!stillThere(index))
         return;
+    const FOLSlideShowItem& item = m_items[size_t(index)];
     // Whatever stops the mail, the user is told why and where the slideshow is, to send it by hand.
     const auto notSent = [this, shown = QDir::toNativeSeparators(qpath(item.slideshow))](const char* key) {
         FOLMac_Edtr_Alert::run(this, FOLMac_Edtr_Alert::text(QLatin1String(key), shown), {"OK"},

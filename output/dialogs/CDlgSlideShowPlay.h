@@ -61,8 +61,10 @@ private:
     // Hands one file to the mail program, unless it is above the mail limit.
     void mailAttachment(const QString& attachment, const QString& subject);
     void setMailing(bool mailing);
-    // The item is still on the disk; when not, the user is told and false answered.
-    bool stillThere(const FOLSlideShowItem& item);
+    // The item's slideshow is still on the disk; one gone is said so and leaves the list.
+    bool stillThere(int index);
+    // The item leaves the list, and nothing is chosen any more.
+    void dropItem(int index);
 
     FOLController& m_controller;
     QListWidget* m_CategoryList = nullptr;

@@ -380,34 +380,53 @@ TEST_F(SlideShowLibraryTest, MailSaysWhyTheSlideshowCannotGoAndWhereItIs)
 
 // A slideshow moved or deleted outside the program while the library was open: choosing it,
 // Play and Mail say it is gone from where the list shows it, rather than calling it damaged or
-// blaming the player or the mailer.
-TEST_F(SlideShowLibraryTest, PlayAndMailSayWhenTheSlideshowIsGone)
+// blaming the player or the mailer, and it leaves the list, nothing chosen in its place.
+TEST_F(SlideShowLibraryTest, AGoneSlideshowIsSaidSoAndLeavesTheList)
 {
     CDlgSlideShowPlay::setLauncher({});
     const QString handed = m_dir.path() + "/handed";
     qputenv("MAILER", AppTestSupport::writeScript(m_dir.path() + "/mailer", "touch '" + handed.toUtf8() + "'\n").toUtf8());
+    makeBundle("E");
+    makeMovie("F");
     CDlgSlideShowPlay d(*m_controller);
     waitForThumbnails(d);
-    const fs::path movie = m_shows / "C.mov", bundle = m_shows / "A.app";
-    fs::remove(movie);
-    fs::remove_all(bundle);
+    auto* list = d.findChild<FOLThumbListCtrl*>();
+    const auto indexOf = [&](const fs::path& slideshow) {
+        for (int i = 0; i < list->getTotalCount(); ++i) {
+            QString path;
+            list->getItemText(i, &path);
+            if (path.contains(QString::fromStdString(slideshow.filename().string())))
+                return i;
+        }
+        return -1;
+    };
     const struct {
-        const char* button;
-        int item;  // 0 the bundle, 1 the movie
+        const char* button;  // none: the slideshow went before it was chosen
         fs::path gone;
-    } cases[] = {{"otlPlay", 1, movie}, {"otlPlay", 0, bundle}, {"otlMail", 1, movie}, {"otlMail", 0, bundle}};
+    } cases[] = {{nullptr, m_shows / "C.mov"}, {"otlPlay", m_shows / "A.app"}, {"otlMail", m_shows / "F.mov"},
+                 {"otlMail", m_shows / "E.app"}};
+    int listed = list->getTotalCount();
+    ASSERT_EQ(listed, 4);
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.button) + " " + c.gone.filename().string());
-        const std::string gone = text("IDS_SS_GONE", QString::fromStdString(c.gone.string())).toStdString();
-        // Choosing it says so too, rather than calling it damaged.
+        SCOPED_TRACE(std::string(c.button ? c.button : "choosing") + " " + c.gone.filename().string());
+        const int index = indexOf(c.gone);
+        ASSERT_GE(index, 0);
+        if (c.button)
+            d.selectItem(index);
+        fs::remove_all(c.gone);
         m_alerts.clear();
-        d.selectItem(c.item);
-        EXPECT_EQ(m_alerts.join('|').toStdString(), gone);
-        m_alerts.clear();
-        QTest::mouseClick(d.findChild<QPushButton*>(c.button), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return !d.isMailing() && !m_alerts.isEmpty(); }));
-        QTest::qWait(100);
-        EXPECT_EQ(m_alerts.join('|').toStdString(), gone);
+        if (c.button) {
+            QTest::mouseClick(d.findChild<QPushButton*>(c.button), Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return !d.isMailing() && !m_alerts.isEmpty(); }));
+            QTest::qWait(100);
+        } else {
+            d.selectItem(index);
+        }
+        EXPECT_EQ(m_alerts.join('|').toStdString(), text("IDS_SS_GONE", QString::fromStdString(c.gone.string())).toStdString());
+        EXPECT_EQ(list->getTotalCount(), --listed);
+        EXPECT_EQ(indexOf(c.gone), -1) << "still listed";
+        for (const char* button : {"otlPlay", "otlMail", "otlDelete"})
+            EXPECT_FALSE(enabled(d, button)) << button;
     }
     EXPECT_FALSE(QFileInfo::exists(handed));
     qunsetenv("MAILER");
