@@ -313,10 +313,7 @@ bool FOLMainWindows::eventFilter(QObject* watched, QEvent* event)
     // room for it, and takes the room back.
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && !event->spontaneous() &&
         watched->isWidgetType() && watched == m_roles.window(FOLPanel::SizePanel))
-        QTimer::singleShot(0, this, [this] {
-            if (!m_controller.m_layoutFlags.m_bFullScreenMode)
-                m_layout.reArrangeWindows();
-        });
+        QTimer::singleShot(0, this, [this] { m_layout.sizePanelShownOrHidden(); });
     // Sent before the window is mapped, so the window manager reads the hint with the window.
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);

@@ -380,15 +380,24 @@ void FOLWindowLayout::reArrangeWindows()
         setFrame(right, rightFrame);
     } else if (QWidget* page = currentPage()) {
         FOLToolbarRole* toolbar = m_roles.toolbar();
-        if (toolbar && toolbar->buttonState(FOLToolbarButton::ActualSize))
+        if (!m_bKeepZoom && toolbar && toolbar->buttonState(FOLToolbarButton::ActualSize))
             toolbar->setButtonState(FOLToolbarButton::ActualSize, false);
         setFrame(page, r);
-        m_roles.pageWindows()->zoomToFit(page);
+        if (!m_bKeepZoom)
+            m_roles.pageWindows()->zoomToFit(page);
         bringToFront(page, true);
     }
     if (m_flags.m_bIsEffectsBoxVisible)
         bringToFront(window(FOLPanel::EffectsBox));
     placeSizePanel();
+}
+
+void FOLWindowLayout::sizePanelShownOrHidden()
+{
+    if (m_flags.m_bFullScreenMode)
+        return;
+    const QScopedValueRollback<bool> keep(m_bKeepZoom, true);
+    reArrangeWindows();
 }
 
 void FOLWindowLayout::placeSizePanel()

@@ -44,6 +44,9 @@ public:
     // wide in whole points, the right one starting that far from the left edge.
     static std::pair<FOLScreenRect, FOLScreenRect> dualHalves(const FOLScreenRect& client);
     void reArrangeWindows();
+    // The size and position panel shown or put away: the storyboard's end makes room for it
+    // or takes the room back, and the page keeps the zoom the user chose.
+    void sizePanelShownOrHidden();
     // Gives the current page's window, about to show, the client rectangle, so that it never
     // stands where the window manager puts a new window, at its own size; the arrangement that
     // follows does the rest.
@@ -118,6 +121,7 @@ private:
     FOLLayoutFlags& m_flags;
     // A page window opened for the layout becomes key, which asks for the layout again.
     bool m_bLayingOut = false;
+    bool m_bKeepZoom = false;
     // The effects box's own width and height while it lies, lower, over the storyboard.
     std::optional<std::pair<double, double>> m_effectsBoxOwnSize;
     // The size each window had when the layout last placed it: what a maximised window goes

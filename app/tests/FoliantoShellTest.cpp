@@ -1126,6 +1126,31 @@ TEST_F(FoliantoShell, DisabledCaptionsReadAndTheSizePanelGoesWithTheAlbum)
     EXPECT_TRUE(ran);
 }
 
+// The size and position panel shown and put away from the View menu moves the storyboard's
+// end, never the page: the zoom the user chose stays.
+TEST_F(FoliantoShell, TheSizePanelComingAndGoingKeepsThePagesZoom)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    const bool ran = AppTestSupport::runProgram(session, session.demoAlbum(), [&](FOLController& controller) {
+        FOLDrawView* view = AppTestSupport::frontView(controller);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(trigger(controller, "onZoomIn:"));
+        ASSERT_TRUE(trigger(controller, "onZoomIn:"));
+        QApplication::processEvents();
+        const double zoom = view->zoomScale();
+        FOLMacInfoPanelController* sizes = FOLMacInfoPanelController::sharedInfoPanelController();
+        for (const bool shown : {true, false}) {
+            ASSERT_TRUE(trigger(controller, "onViewInfoWindowONOFF:"));
+            ASSERT_TRUE(waitUntil([&] { return sizes->isVisible() == shown; }, 5000)) << shown;
+            for (int i = 0; i < 5; ++i)  // the layout's queued steps
+                QApplication::processEvents();
+            EXPECT_DOUBLE_EQ(view->zoomScale(), zoom) << (shown ? "shown" : "put away");
+        }
+    });
+    EXPECT_TRUE(ran);
+}
+
 TEST_F(FoliantoShell, EveryControlIsDrawnLitExactlyWhenItCanActInEveryState)
 {
     AppTestSupport::FoliantoSession session({});
