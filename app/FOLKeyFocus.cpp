@@ -86,6 +86,9 @@ struct KeyRequests {
     // The focus is on its way from one field of a palette to another (Tab, or a click in the
     // next field): the first field's commit leaves the keys where they are.
     bool fieldToField = false;
+    // The widget that holds the focus: a focus-out is looked at only when it is this one's,
+    // as the web view's own items get focus-outs too.
+    QPointer<QWidget> focused;
 };
 
 KeyRequests& requests()
@@ -191,6 +194,16 @@ bool FOLKeyFocus::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
+    if (event->type() == QEvent::FocusOut) {
+        // Sent once the focus has moved on: the field it went to is known.
+        QWidget* left = requests().focused;
+        if (!left || watched != left)
+            return false;
+        if (QWidget* from = fieldOf(left), *to = fieldOf(QApplication::focusWidget());
+            from && to && from != to && from->window() == to->window() && isPalette(from->window()))
+            requests().fieldToField = true;
+        return false;
+    }
     if (!watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
@@ -244,12 +257,6 @@ bool FOLKeyFocus::eventFilter(QObject* watched, QEvent* event)
             return tabToNextField(field, key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier));
         break;
     }
-    case QEvent::FocusOut:
-        // Sent once the focus has moved on: the field it went to is known.
-        if (QWidget* from = fieldOf(widget), *to = fieldOf(QApplication::focusWidget());
-            from && to && from != to && from->window() == to->window() && isPalette(from->window()))
-            requests().fieldToField = true;
-        break;
     case QEvent::WindowActivate:
         if (widget->isWindow())
             queueHandBack();
@@ -285,6 +292,7 @@ void FOLKeyFocus::focusChanged(QWidget* old, QWidget* now)
 {
     KeyRequests& r = requests();
     r.fieldToField = false;
+    r.focused = now;
     QWidget* palette = old && isPalette(old->window()) && isTextField(old) ? old->window() : nullptr;
     if (!palette)
         return;
