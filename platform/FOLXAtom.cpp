@@ -38,9 +38,10 @@ xcb_atom_t FOLXAtom(xcb_connection_t* c, const char* name)
     std::pair<xcb_connection_t*, std::string> key(c, name);
     {
         const std::lock_guard<std::mutex> lock(guard);
-        if (qGuiApp && forgetsWith != qGuiApp) {
-            forgetsWith = qGuiApp;
-            QObject::connect(qGuiApp, &QObject::destroyed, [] {
+        // Any application object, not only a GUI one: a tool without windows asks too.
+        if (QCoreApplication* app = QCoreApplication::instance(); app && forgetsWith != app) {
+            forgetsWith = app;
+            QObject::connect(app, &QObject::destroyed, [] {
                 const std::lock_guard<std::mutex> lock(guard);
                 known.clear();
                 forgetsWith = nullptr;
