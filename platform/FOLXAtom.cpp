@@ -32,9 +32,15 @@ xcb_atom_t FOLXAtom(xcb_connection_t* c, const char* name)
     // few names again and again: each is asked of the server once per connection. The numbers
     // go with the application's connection: a later one, perhaps at the same address, may talk
     // to another server.
-    static std::mutex guard;
-    static std::map<std::pair<xcb_connection_t*, std::string>, xcb_atom_t> known;
-    static QObject* forgetsWith = nullptr;
+    // Kept for the whole run, never destroyed: an application object that outlives main()
+    // (a static one) tells of its end after the other statics are gone.
+    struct Cache {
+        std::mutex guard;
+        std::map<std::pair<xcb_connection_t*, std::string>, xcb_atom_t> known;
+        QObject* forgetsWith = nullptr;
+    };
+    static Cache* const cache = new Cache;
+    auto& [guard, known, forgetsWith] = *cache;
     std::pair<xcb_connection_t*, std::string> key(c, name);
     {
         const std::lock_guard<std::mutex> lock(guard);
@@ -42,9 +48,9 @@ xcb_atom_t FOLXAtom(xcb_connection_t* c, const char* name)
         if (QCoreApplication* app = QCoreApplication::instance(); app && forgetsWith != app) {
             forgetsWith = app;
             QObject::connect(app, &QObject::destroyed, [] {
-                const std::lock_guard<std::mutex> lock(guard);
-                known.clear();
-                forgetsWith = nullptr;
+                const std::lock_guard<std::mutex> lock(cache->guard);
+                cache->known.clear();
+                cache->forgetsWith = nullptr;
             });
         }
         if (const auto it = known.find(key); it != known.end())
