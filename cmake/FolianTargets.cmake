@@ -137,6 +137,11 @@ function(fol_add_tests lib)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ALONE")
   set(extra_libs ${arg_UNPARSED_ARGUMENTS})
   fol_add_tmp_check()
+  # Every test program names and stops the programs its tests leave running.
+  if(NOT TARGET fol_test_leftovers)
+    add_library(fol_test_leftovers OBJECT "${FOL_TEST_COMMON_DIR}/common/LeftoverChildren.cpp")
+    target_link_libraries(fol_test_leftovers PRIVATE GTest::gtest fol_options)
+  endif()
   find_program(FOL_DBUS_RUN_SESSION dbus-run-session)
   file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   file(GLOB test_helpers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp")
@@ -241,7 +246,7 @@ function(fol_add_tests lib)
     foreach(name IN LISTS group_${group}_names)
       set_property(GLOBAL PROPERTY fol_test_program_${lib}_${name} ${target})
     endforeach()
-    add_executable(${target} ${group_${group}_sources} ${support_objects})
+    add_executable(${target} ${group_${group}_sources} ${support_objects} $<TARGET_OBJECTS:fol_test_leftovers>)
     target_link_libraries(${target} PRIVATE ${lib} ${extra_libs} GTest::gtest GTest::gtest_main fol_options)
     target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${FOL_TEST_COMMON_DIR}")
     target_compile_definitions(${target} PRIVATE ${test_defines})
@@ -261,7 +266,9 @@ function(fol_add_tests lib)
     # which loads Mesa's software driver and unloads it again: Debian 12's current Mesa leaks
     # 128 bytes there, and once the driver is gone the leak checker can neither name nor
     # suppress it, so each desktop test would fail on a leak that is not ours.
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${lib}
+    # No test of ours runs near ten minutes, even on a loaded machine: one that does is stuck,
+    # and is stopped and reported instead of holding up every run after it.
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${lib} TIMEOUT 600
       ENVIRONMENT "TMPDIR=${FOL_TEST_TMPDIR}" ENVIRONMENT_MODIFICATION "QT_XCB_GL_INTEGRATION=set:none"
       FIXTURES_REQUIRED fol_tmp
       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
