@@ -1,10 +1,8 @@
 // Linked into every test program. A program a test started and left running keeps the test
 // runner's output open, so the runner waits for it, however long it lives. The orphans of
 // what a test starts (a detached editor, say) are handed to the test's process instead of
-// the system's first process; whatever is still running when the tests end is named as a
-// failure and stopped.
-#include <gtest/gtest.h>
-
+// the system's first process; whatever still runs once the process has ended its tests and
+// destroyed its objects is named, stopped, and fails the program.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -12,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -67,10 +66,13 @@ std::vector<Child> children()
     return found;
 }
 
+// The web engine's helper processes watch the process that started them and end with it.
 std::vector<Child> running()
 {
     std::vector<Child> all = children();
-    all.erase(std::remove_if(all.begin(), all.end(), [](const Child& c) { return !c.running; }), all.end());
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [](const Child& c) { return !c.running || c.command.find("QtWebEngineProcess") != std::string::npos; }),
+              all.end());
     return all;
 }
 
@@ -85,29 +87,35 @@ bool waitUntilNoneRuns(std::chrono::milliseconds patience)
     return true;
 }
 
-class LeftoverChildren : public testing::Environment {
-public:
-    void SetUp() override { prctl(PR_SET_CHILD_SUBREAPER, 1); }
-
-    void TearDown() override
-    {
-        // A stopped program's own children come to this process in turn.
-        for (int round = 0; round < 5; ++round) {
-            const std::vector<Child> left = running();
-            if (left.empty())
-                return;
-            for (const Child& c : left) {
-                ADD_FAILURE() << "a program was left running after the test: " << c.command << " (process " << c.pid << ")";
-                kill(c.pid, SIGTERM);
-            }
-            if (!waitUntilNoneRuns(std::chrono::seconds(2)))
-                for (const Child& c : running())
-                    kill(c.pid, SIGKILL);
-            waitUntilNoneRuns(std::chrono::seconds(2));
+void stopWhatWasLeft()
+{
+    // A program a test quit may take a moment to go.
+    if (waitUntilNoneRuns(std::chrono::seconds(3)))
+        return;
+    // A stopped program's own children come to this process in turn.
+    for (int round = 0; round < 5; ++round) {
+        const std::vector<Child> left = running();
+        if (left.empty())
+            break;
+        for (const Child& c : left) {
+            std::fprintf(stderr, "a program was left running after the tests: %s (process %d)\n", c.command.c_str(), int(c.pid));
+            kill(c.pid, SIGTERM);
         }
+        if (!waitUntilNoneRuns(std::chrono::seconds(2)))
+            for (const Child& c : running())
+                kill(c.pid, SIGKILL);
+        waitUntilNoneRuns(std::chrono::seconds(2));
     }
-};
+    std::fflush(stdout);
+    std::_Exit(1);
+}
 
-[[maybe_unused]] testing::Environment* const leftoverChildren = testing::AddGlobalTestEnvironment(new LeftoverChildren);
+// Set up before main(): the check then runs after every object made later is gone (the
+// application, the buses and desktops the tests keep for the whole program).
+[[maybe_unused]] const bool installed = [] {
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    std::atexit(stopWhatWasLeft);
+    return true;
+}();
 
 } // namespace
