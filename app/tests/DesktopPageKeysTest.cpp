@@ -2,8 +2,9 @@
 // own configuration, started and ended by the test), sent as the X server's own key and
 // pointer events: after a click on the toolbar, the menu bar or a panel the page still takes
 // its keys, a palette being typed in keeps them through its own buttons and Tab, Page Up shows
-// the page it goes to, the gallery's Command keys reach it from the page, and Shift held on a
-// handle resizes about the centre.
+// the page it goes to, a click on the other page of the dual view makes it the page in front,
+// the gallery's Command keys reach it from the page, Escape closes the e-mail and slideshow
+// dialogs, and Shift held on a handle resizes about the centre.
 #include "support/DesktopPointer.h"
 #include "support/AppTestSupport.h"
 #include "support/WholeProgram.h"
