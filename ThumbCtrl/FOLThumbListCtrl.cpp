@@ -474,6 +474,13 @@ void FOLThumbListCtrl::clearAndWaitForWrites()
     } while (!m_writes->waitFor(5));
 }
 
+void FOLThumbListCtrl::clearAllAndWaitForWrites()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* list = qobject_cast<FOLThumbListCtrl*>(w))
+            list->clearAndWaitForWrites();
+}
+
 void FOLThumbListCtrl::suspendWorkerThread()
 {
     m_suspended = true;

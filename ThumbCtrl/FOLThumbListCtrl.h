@@ -55,6 +55,9 @@ public:
     // scan, the queued thumbnails and the index of every cache they used. Blocks; for an
     // owner about to remove or move a folder the list showed.
     void clearAndWaitForWrites();
+    // clearAndWaitForWrites for every list of the application: the program is ending, and
+    // work left to the workers after its last wait for them may be dropped with them.
+    static void clearAllAndWaitForWrites();
     void suspendWorkerThread();
     void resumeWorkerThread();
     bool isWorkerThreadRunning() const;

@@ -9,6 +9,7 @@
 #include "CCover.h"
 #include "CCommonInterface.h"
 #include "FOLApplicationFolder.h"
+#include "FOLThumbListCtrl.h"
 #include "CUndoManager.h"
 #include "FOLContentCategories.h"
 #include "FOLCoverDisplay.h"
@@ -113,7 +114,11 @@ FOLController::~FOLController()
     m_documents.reset();
     m_ptrAlbumData.reset();
     // Thumbnail indexes are written on the workers once their last list lets go of them:
-    // they are finished before the program goes, so that none is lost or half written.
+    // they are finished before the program goes, so that none is lost or half written. The
+    // lists live as long as the application, past this wait: they let go here, their writes
+    // done, since what the workers still hold as the process ends is dropped.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        FOLThumbListCtrl::clearAllAndWaitForWrites();
     FOLThreadPool::shared().waitUntilIdle();
     if (CApplicationContext::shared() == this)
         CApplicationContext::setShared(nullptr);

@@ -125,6 +125,10 @@ void FOLEditPaletteField(QWidget* field)
     QWidget* window = field ? field->window() : nullptr;
     if (!window)
         return;
+    // The commit of a field being left for another field of this palette (Tab, a click)
+    // asks for its field back: the focus goes on to the field the user chose.
+    if (const QWidget* focus = QApplication::focusWidget(); requests().fieldToField && focus && focus->window() == window)
+        return;
     const bool pageAskedSince = requests().pageSerial > requests().claimSerial;
     claim(field);
     if (isPalette(window))

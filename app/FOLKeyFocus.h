@@ -40,7 +40,8 @@ private:
 
 // A text field of a palette is to be typed in now (the program put a new text there for the
 // user): its window takes the keys and the field the focus. This is the last word of the
-// command at hand: a page asked earlier in it to take the keys does not.
+// command at hand: a page asked earlier in it to take the keys does not. The commit of a field
+// left for another field of the same palette leaves the focus on that other field.
 void FOLEditPaletteField(QWidget* field);
 
 // The page window of `focus` comes up and takes the keys, `focus` first among its widgets, once

@@ -2,8 +2,9 @@
 // own configuration, started and ended by the test), sent as the X server's own key and
 // pointer events: after a click on the toolbar, the menu bar or a panel the page still takes
 // its keys, a palette being typed in keeps them through its own buttons and Tab, Page Up shows
-// the page it goes to, the gallery's Command keys reach it from the page, and Shift held on a
-// handle resizes about the centre.
+// the page it goes to, a click on the other page of the dual view makes it the page in front,
+// the gallery's Command keys reach it from the page, Escape closes the e-mail and slideshow
+// dialogs, and Shift held on a handle resizes about the centre.
 #include "support/DesktopPointer.h"
 #include "support/AppTestSupport.h"
 #include "support/WholeProgram.h"
@@ -17,6 +18,8 @@
 #include "FOLDlgText.h"
 #include "FOLDrawWindowController.h"
 #include "FOLEffectsBoxController.h"
+#include "FOLGallery.h"
+#include "FOLMacThumbnailMatrix.h"
 #include "FOLGalleryController.h"
 #include "FOLLibraryKinds.h"
 #include "FOLMacInfoPanelController.h"
@@ -25,6 +28,7 @@
 #include "FOLPanelBase.h"
 #include "FOLProgramWindows.h"
 #include "FOLStoryBoardController.h"
+#include "FOLSteppedFields.h"
 #include "FOLStoryBoardRules.h"
 #include "FOLTemplateController.h"
 #include "FOLThumbListCtrl.h"
@@ -34,6 +38,8 @@
 #include "TECustomSlider.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -115,18 +121,20 @@ void onTheDesktop(const std::function<void(PageScene&)>& drive)
     EXPECT_TRUE(ran);
 }
 
-// The item of the menu bar chosen with the pointer: its menu's title clicked, then the item.
-void chooseFromMenuBar(FOLController& controller, const char* menuOutlet, const char* itemOutlet)
+// The item of the menu bar chosen with the pointer: its menu's title clicked, then the item
+// (named by its outlet, or by the command it sends).
+void chooseFromMenuBar(FOLController& controller, const char* menuOutlet, const char* itemOutlet,
+                       const char* command = nullptr)
 {
     auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
     ASSERT_NE(windows, nullptr);
     QMenuBar* bar = windows->backdrop()->menuBar();
     QMenu* menu = windows->menus().menu(menuOutlet);
-    QAction* item = windows->menus().action(itemOutlet);
+    QAction* item = command ? windows->menus().commandAction(command) : windows->menus().action(itemOutlet);
     ASSERT_TRUE(bar && menu && item);
     clickAndSettle(bar, bar->actionGeometry(menu->menuAction()).center());
     ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }, kPatience)) << "the menu did not open";
-    ASSERT_TRUE(item->isEnabled()) << itemOutlet << " is greyed";
+    ASSERT_TRUE(item->isEnabled()) << (command ? command : itemOutlet) << " is greyed";
     clickAndSettle(menu, menu->actionGeometry(item).center());
     ASSERT_TRUE(waitFor([&] { return !menu->isVisible(); }, kPatience)) << "the menu stayed open";
 }
@@ -215,6 +223,57 @@ QList<QLineEdit*> numberFields(QWidget* palette)
         if (auto* field = qobject_cast<QLineEdit*>(w); field && field->isVisible() && field->isEnabled() && !field->isReadOnly())
             fields.append(field);
     return fields;
+}
+
+bool deletePageLit(FOLController& controller)
+{
+    return dynamic_cast<FOLMainWindows*>(controller.windows())->menus().validateCommand("deletePage:").enabled;
+}
+
+// Blank pages added with the template panel's button until the album holds more pages than
+// its product's least, so that Page > Delete Page is lit; the page in front is the last added.
+void addPagesUntilOneCanGo(PageScene& scene)
+{
+    CAlbumManager* album = scene.controller.albumData();
+    FOLuBitmapButton* blank = FOLTemplateController::sharedTemplateController()->button(FOLTemplateController::kBlank);
+    ASSERT_TRUE(album && blank);
+    for (int added = 0; added < 8 && !deletePageLit(scene.controller); ++added) {
+        ASSERT_TRUE(blank->isEnabled());
+        const int before = album->getNoOfAlbumPages();
+        FOLDocument* from = scene.controller.getActiveDoc();
+        clickAndSettle(blank, blank->rect().center());
+        ASSERT_TRUE(waitFor([&] { return album->getNoOfAlbumPages() > before && scene.controller.getActiveDoc() != from; },
+                            kPatience))
+            << "Add a blank page added none";
+    }
+    ASSERT_TRUE(deletePageLit(scene.controller)) << "Delete Page is grey with " << album->getNoOfAlbumPages() << " pages";
+}
+
+// The page's window is the one in front and the strip's chosen cell is the page's.
+void expectInFront(PageScene& scene, FOLDocument* page, const std::string& after)
+{
+    FOLController& controller = scene.controller;
+    QWidget* window = controller.documentController().windowOf(page);
+    EXPECT_TRUE(window && waitFor([&] { return window->isVisible() && activeWindow() == xid(window); }, kPatience))
+        << after << ": the page's window is not the one in front; the active window is " << activeName(scene);
+    const int cell = FOLStoryBoardController::sharedStoryBoardController()->m_LstCtrlAlbumPages->getNextSelectedItem(-1);
+    EXPECT_EQ(cell, controller.albumData()->getIndex(page)) << after << ": the strip's chosen cell is another page's";
+}
+
+// Page > Delete Page, chosen from the menu bar, asks about `page`; No keeps it.
+void expectDeletePageAsksAbout(PageScene& scene, FOLDocument* page, const std::string& after)
+{
+    SCOPED_TRACE(after);
+    CAlbumManager* album = scene.controller.albumData();
+    const FOLStripAlbum strip{album->isPanaromic(), album->hasCoverPage(), album->isFirstPagePosInRight()};
+    scene.session.answerNext({1});
+    const qsizetype asked = scene.session.alerts().size();
+    ASSERT_NO_FATAL_FAILURE(chooseFromMenuBar(scene.controller, "otl_menuPage", "otl_menuPageDelpage"));
+    ASSERT_TRUE(waitFor([&] { return scene.session.alerts().size() > asked; }, kPatience)) << "Delete Page asked nothing";
+    const int index = album->getIndex(page);
+    EXPECT_TRUE(scene.session.alerts().last().contains(FOLDeletePageQuestion(FOLStripPageLabel(index, strip))))
+        << "Delete Page asked: " << scene.session.alerts().last().toStdString() << "; the page in front is " << index;
+    EXPECT_EQ(album->getDocPtr(index), page) << "No deleted the page";
 }
 
 } // namespace
@@ -499,6 +558,30 @@ TEST(DesktopPageKeys, APaletteBeingTypedInKeepsTheKeysThroughItsButtonsAndTab)
         const QPoint across(outline->width() / 3, outline->height() / 2);
         ASSERT_TRUE(drag(outline->mapToGlobal(QPoint(2, across.y())), outline->mapToGlobal(across)));
         ASSERT_NO_FATAL_FAILURE(expectTypedIn(scene, line, QStringLiteral("ce"), "a drag of the outline slider"));
+        // Its number fields: Tab goes on to the next and keeps the keys there; Return confirms
+        // the value and gives the keys back to the text field, as every command of the panel.
+        {
+            QLineEdit* outlineField = text->valueChannel(FOLDlgText::kOutline)->field();
+            clickAndSettle(outlineField, outlineField->rect().center());
+            ASSERT_NO_FATAL_FAILURE(expectTypedIn(scene, outlineField, QString(), "a click in the outline field"));
+            ASSERT_NO_FATAL_FAILURE(expectTypedIn(scene, outlineField, QStringLiteral("5"), "a digit in the outline field"));
+            ASSERT_TRUE(press({QStringLiteral("Tab")}));
+            QWidget* next = nullptr;
+            const QList<QLineEdit*> fields = numberFields(text->window());
+            EXPECT_TRUE(waitFor([&] {
+                next = QApplication::focusWidget();
+                return next && next != outlineField && next != line && fields.contains(qobject_cast<QLineEdit*>(next));
+            }, 5000)) << "Tab in the outline field went on to "
+                      << (next ? (next == line ? std::string("the text field") : next->metaObject()->className()) : "nothing");
+            if (next && next != line) {
+                ASSERT_NO_FATAL_FAILURE(expectTypedIn(scene, next, QString(), "Tab from the outline field"));
+                ASSERT_NO_FATAL_FAILURE(expectTypedIn(scene, next, QStringLiteral("5"), "Tab from the outline field"));
+            }
+            screenshot(QStringLiteral("tab-text-panel"));
+            // A value confirmed (one left empty confirms nothing and gives the page the keys).
+            ASSERT_TRUE(press({QStringLiteral("Return")}));
+            ASSERT_NO_FATAL_FAILURE(expectTypedIn(scene, line, QStringLiteral("ec"), "Return in a number field of the text panel"));
+        }
         clickAndSettle(text->otlNewText(), text->otlNewText()->rect().center());
         ASSERT_NO_FATAL_FAILURE(expectTypedIn(scene, line, QStringLiteral("tc"), "New"));
         screenshot(QStringLiteral("text-panel-typed-in"));
@@ -588,25 +671,9 @@ TEST(DesktopPageKeys, PageUpShowsThePageItActsOnAndTheWindowMenuListsThePages)
         FOLController& controller = scene.controller;
         CAlbumManager* album = controller.albumData();
         ASSERT_TRUE(album && album->getNoOfAlbumPages() >= 3);
-        const FOLStripAlbum strip{album->isPanaromic(), album->hasCoverPage(), album->isFirstPagePosInRight()};
-        const auto inFront = [&](FOLDocument* page, const std::string& after) {
-            QWidget* window = controller.documentController().windowOf(page);
-            EXPECT_TRUE(window && waitFor([&] { return window->isVisible() && activeWindow() == xid(window); }, kPatience))
-                << after << ": the page's window is not the one in front; the active window is " << activeName(scene);
-            const int cell = FOLStoryBoardController::sharedStoryBoardController()->m_LstCtrlAlbumPages->getNextSelectedItem(-1);
-            EXPECT_EQ(cell, album->getIndex(page)) << after << ": the strip's chosen cell is another page's";
-        };
+        const auto inFront = [&](FOLDocument* page, const std::string& after) { expectInFront(scene, page, after); };
         const auto deletePageAsksAbout = [&](FOLDocument* page, const std::string& after) {
-            SCOPED_TRACE(after);
-            scene.session.answerNext({1});
-            const qsizetype asked = scene.session.alerts().size();
-            ASSERT_NO_FATAL_FAILURE(chooseFromMenuBar(controller, "otl_menuPage", "otl_menuPageDelpage"));
-            ASSERT_TRUE(waitFor([&] { return scene.session.alerts().size() > asked; }, kPatience)) << "Delete Page asked nothing";
-            const int index = album->getIndex(page);
-            EXPECT_TRUE(scene.session.alerts().last().contains(FOLDeletePageQuestion(FOLStripPageLabel(index, strip))))
-                << "Delete Page asked: " << scene.session.alerts().last().toStdString() << "; the page in front is "
-                << index;
-            EXPECT_EQ(album->getDocPtr(index), page) << "No deleted the page";
+            expectDeletePageAsksAbout(scene, page, after);
         };
         const auto pageKey = [&](const char* key) {
             FOLDocument* from = controller.getActiveDoc();
@@ -641,22 +708,27 @@ TEST(DesktopPageKeys, PageUpShowsThePageItActsOnAndTheWindowMenuListsThePages)
             inFront(page, "the Window menu");
         };
 
-        // A blank page added: it is in front, and the one Delete Page asks about.
+        // Blank pages added (more than the product's least, so a page can go): the last is in
+        // front, and the one Delete Page asks about.
         FOLDocument* first = scene.view->folDocument();
-        FOLuBitmapButton* blank = FOLTemplateController::sharedTemplateController()->button(FOLTemplateController::kBlank);
-        ASSERT_TRUE(blank && blank->isEnabled());
-        clickAndSettle(blank, blank->rect().center());
-        ASSERT_TRUE(waitFor([&] { return album->getNoOfAlbumPages() >= 4 && controller.getActiveDoc() != first; }, kPatience))
-            << "Add a blank page added none";
+        ASSERT_NO_FATAL_FAILURE(addPagesUntilOneCanGo(scene));
         FOLDocument* added = controller.getActiveDoc();
+        ASSERT_NE(added, first);
         inFront(added, "Add a blank page");
+        ASSERT_NO_FATAL_FAILURE(deletePageAsksAbout(added, "Add a blank page"));
 
         // Back to the first page through the Window menu; Page Down twice, Page Up once.
         ASSERT_NO_FATAL_FAILURE(fromWindowMenu(first));
         FOLDocument* second = pageKey("Next");
         ASSERT_TRUE(second && album->getIndex(second) == 1);
         auto* secondView = dynamic_cast<FOLDrawView*>(second->drawView());
-        ASSERT_TRUE(secondView && !second->getObjects().empty());
+        ASSERT_TRUE(secondView);
+        // A blank page added before it may have taken its place: it gets a photo to nudge.
+        if (second->getObjects().empty()) {
+            auto photo = std::make_shared<CPaintPhoto>(FOLMakeRect(-50, -50, 100, 100));
+            photo->setPhotoFileName(scene.photo->getPhotoFileName());
+            second->Add(photo, false);
+        }
         CPaintObj* object = second->getObjects().back().get();
         secondView->select(object, false);
         const FOLRect placed = object->getPosition();
@@ -675,16 +747,163 @@ TEST(DesktopPageKeys, PageUpShowsThePageItActsOnAndTheWindowMenuListsThePages)
         ASSERT_TRUE(press({QStringLiteral("ctrl+z")}));
         EXPECT_TRUE(waitFor([&] { return rectText(object->getPosition()) != rectText(nudged); }, 5000))
             << "Ctrl+Z did not undo the nudge on the page in front: " << rectText(object->getPosition());
-        // Page > Delete Page asks about the strip's chosen cell; the demo album holds no page
-        // more than its product's least, so the item is grey there.
-        if (dynamic_cast<FOLMainWindows*>(controller.windows())->menus().validateCommand("deletePage:").enabled)
-            ASSERT_NO_FATAL_FAILURE(deletePageAsksAbout(second, "Page Up"));
+        ASSERT_NO_FATAL_FAILURE(deletePageAsksAbout(second, "Page Up"));
         ASSERT_NO_FATAL_FAILURE(fromWindowMenu(third));
+        ASSERT_NO_FATAL_FAILURE(deletePageAsksAbout(third, "the Window menu"));
 
-        // The gallery pane's Command keys, typed on the page.
-        ASSERT_TRUE(press({QStringLiteral("ctrl+F3")}));
-        EXPECT_TRUE(waitFor([] { return nThumbOpenMode == 4; }, 5000)) << "Ctrl+F3 left the library " << nThumbOpenMode;
-        ASSERT_TRUE(press({QStringLiteral("ctrl+F2")}));
-        EXPECT_TRUE(waitFor([] { return nThumbOpenMode == 3; }, 5000)) << "Ctrl+F2 left the library " << nThumbOpenMode;
+    });
+}
+
+// The gallery pane's Command keys typed on the page in front: F2 to F6 switch the library,
+// F7 places the thumbnails chosen in the pane; without Command the keys do nothing.
+TEST(DesktopPageKeys, TheGallerysCommandKeysReachItFromThePage)
+{
+    onTheDesktop([](PageScene& scene) {
+        G* gallery = G::sharedGalleryController();
+        const struct {
+            const char* keys;
+            int library;  // the library kind shown after the keys
+        } switches[] = {
+            {"ctrl+F3", 4}, {"ctrl+F4", 8}, {"ctrl+F5", 7}, {"ctrl+F6", 2}, {"F3", 2}, {"F2", 2}, {"ctrl+F2", 3}, {"F4", 3},
+        };
+        for (const auto& row : switches) {
+            SCOPED_TRACE(row.keys);
+            ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(scene.view->window()); }, 5000))
+                << "the keys are with " << activeName(scene);
+            ASSERT_TRUE(press({QString::fromLatin1(row.keys)}));
+            // A key that does nothing is seen to do nothing once the keys after it are done.
+            settle();
+            EXPECT_TRUE(waitFor([&] { return nThumbOpenMode == row.library; }, 5000))
+                << "the library shown is " << nThumbOpenMode << ", not " << row.library;
+        }
+
+        // A photo of the library chosen with the pointer, then Command+F7 on the page.
+        FOLThumbListCtrl* list = gallery->dlgGallery()->thumbList();
+        ASSERT_TRUE(waitFor([&] { return list->getTotalCount() > 0; }, kPatience)) << "the photo library lists nothing";
+        FOLDocument* page = scene.view->folDocument();
+        const size_t before = page->getObjects().size();
+        clickAndSettle(list->getThumbnailMatrix(), list->getItemRect(0).center());
+        ASSERT_TRUE(waitFor([&] { return list->getSelectedItemCount() == 1; }, kPatience)) << "the click chose no photo";
+        for (const char* keys : {"F7", "ctrl+F7"}) {
+            SCOPED_TRACE(keys);
+            ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(scene.view->window()); }, 5000))
+                << "the keys are with " << activeName(scene);
+            ASSERT_TRUE(press({QString::fromLatin1(keys)}));
+            settle();
+            const size_t expected = before + (std::string(keys) == "F7" ? 0 : 1);
+            EXPECT_TRUE(waitFor([&] { return page->getObjects().size() == expected; }, 5000))
+                << page->getObjects().size() << " objects on the page, " << before << " before";
+        }
+        const auto* placed = dynamic_cast<const CPaintPhoto*>(page->getObjects().back().get());
+        ASSERT_TRUE(placed) << "Command+F7 placed no photo";
+        QString chosen;
+        list->getItemText(0, &chosen);
+        EXPECT_EQ(QFileInfo(QString::fromStdString(placed->getPhotoFileName())).fileName(), QFileInfo(chosen).fileName());
+    });
+}
+
+// In the dual-page view a click on the other page makes it the page in front as every other
+// road does: its window active, the strip's chosen cell its own, and Page > Delete Page
+// asking about it; then a click back on the first page.
+TEST(DesktopPageKeys, AClickOnTheOtherPageOfTheDualViewMakesItThePageInFront)
+{
+    onTheDesktop([](PageScene& scene) {
+        FOLController& controller = scene.controller;
+        CAlbumManager* album = controller.albumData();
+        ASSERT_NO_FATAL_FAILURE(addPagesUntilOneCanGo(scene));
+        // A page with a page beside it in the view: the second.
+        FOLDocument* second = dynamic_cast<FOLDocument*>(album->getDocPtr(1));
+        if (!second)
+            controller.openPage(1);
+        second = dynamic_cast<FOLDocument*>(album->getDocPtr(1));
+        ASSERT_TRUE(second);
+        controller.bringPageToFront(*second);
+        FOLToolbarController* toolbar = FOLToolbarController::sharedToolbarController();
+        QWidget* dual = toolbar->button(FOLToolbarController::DualPageMode);
+        clickAndSettle(dual, dual->rect().center());
+        const auto shownPages = [&] {
+            QList<FOLDocument*> shown;
+            for (const auto& open : controller.documentController().documents())
+                if (QWidget* w = controller.documentController().windowOf(open.get()); w && w->isVisible())
+                    shown << open.get();
+            return shown;
+        };
+        ASSERT_TRUE(waitFor([&] { return toolbar->viewModeSelected() && shownPages().size() == 2; }, kPatience))
+            << "the dual-page view did not come: " << shownPages().size() << " pages shown";
+        settle();
+        screenshot(QStringLiteral("dual-view"));
+        const QList<FOLDocument*> pair = shownPages();
+        FOLDocument* inFrontNow = controller.getActiveDoc();
+        ASSERT_TRUE(pair.contains(inFrontNow));
+        FOLDocument* other = pair.front() == inFrontNow ? pair.back() : pair.front();
+        for (FOLDocument* page : {other, inFrontNow}) {
+            const std::string name = "a click on page " + std::to_string(album->getIndex(page));
+            auto* view = dynamic_cast<FOLDrawView*>(page->drawView());
+            ASSERT_TRUE(view);
+            const QRect shownPart = view->visibleRegion().boundingRect();
+            ASSERT_FALSE(shownPart.isEmpty()) << name << ": the page is not shown";
+            ASSERT_TRUE(pointer(moveTo(view->mapToGlobal(shownPart.center())) + QStringList{"sleep", "0.2", "click", "1"}));
+            EXPECT_TRUE(waitFor([&] { return controller.getActiveDoc() == page; }, kPatience)) << name << " left another page current";
+            ASSERT_NO_FATAL_FAILURE(expectInFront(scene, page, name));
+            EXPECT_EQ(shownPages().size(), 2) << name << ": the dual view lost a page";
+            ASSERT_NO_FATAL_FAILURE(expectDeletePageAsksAbout(scene, page, name));
+        }
+    });
+}
+
+// E-mail Pages and Generate Slideshow chosen from the menu bar: the X server's Escape, with
+// the focus in the dialog's page list after a click there, closes the dialog as its Cancel
+// does, and the page takes its keys again.
+TEST(DesktopPageKeys, EscapeClosesTheEmailAndSlideshowDialogs)
+{
+    onTheDesktop([](PageScene& scene) {
+        for (const char* command : {"onEmailPagesClick:", "onPrepareSlides:"}) {
+            SCOPED_TRACE(command);
+            scene.view->select(scene.photo.get(), false);
+            // The dialog runs its own loop: a timer clicks its list and presses Escape as a
+            // hand would, once the window manager has made it active. A dialog that does not
+            // come active, or that Escape leaves open, is closed by the timer, so that the
+            // loop ends whatever happens.
+            bool shown = false;
+            std::string focus = "nothing";
+            QElapsedTimer waited;
+            waited.start();
+            QTimer closer;
+            closer.setInterval(100);
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (shown || !modal || !modal->isVisible())
+                    return;
+                if (activeWindow() != xid(modal)) {
+                    if (waited.elapsed() > kPatience) {
+                        ADD_FAILURE() << "the dialog never became active; the active window is " << activeName(scene);
+                        shown = true;
+                        modal->close();
+                    }
+                    return;
+                }
+                shown = true;
+                auto* list = modal->findChild<FOLThumbListCtrl*>();
+                EXPECT_TRUE(list && list->isVisible()) << "the dialog shows no page list";
+                if (list) {
+                    clickAndSettle(list->viewport(), list->viewport()->rect().center());
+                    EXPECT_TRUE(waitFor([&] { return list->isAncestorOf(QApplication::focusWidget()) || list->hasFocus(); }, 5000))
+                        << "a click in the page list left the focus elsewhere";
+                }
+                if (QWidget* w = QApplication::focusWidget())
+                    focus = w->metaObject()->className();
+                screenshot(QStringLiteral("escape-%1").arg(QString::fromLatin1(command).chopped(1)));
+                press({QStringLiteral("Escape")});
+                if (!waitFor([&] { return !modal->isVisible(); }, 5000)) {
+                    ADD_FAILURE() << "Escape with the focus on " << focus << " left the dialog open";
+                    modal->close();
+                }
+            });
+            closer.start();
+            ASSERT_NO_FATAL_FAILURE(chooseFromMenuBar(scene.controller, "otl_menufile", nullptr, command));
+            EXPECT_TRUE(waitFor([&] { return shown && !QApplication::activeModalWidget(); }, kPatience)) << "the dialog did not come";
+            closer.stop();
+            ASSERT_NO_FATAL_FAILURE(expectThePageTakesTheArrows(scene, 2, "the dialog closed with Escape"));
+        }
     });
 }

@@ -83,6 +83,10 @@
 #include <array>
 #include <csignal>
 #include <optional>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
 #include <tuple>
 #include <set>
 #include <string>
@@ -2083,3 +2087,72 @@ TEST_F(FoliantoShell, APageSizeForAllPagesReachesEveryPageOfAnOrder)
 }
 
 } // namespace
+
+// Quit while the gallery still makes the thumbnails of a library: the lists finish what they
+// write (the index of the library's thumbnail cache) before the program's last wait for its
+// workers, rather than as the application object goes after that wait, when work still
+// queued is dropped with the workers as the process ends.
+TEST_F(FoliantoShell, QuitWritesTheThumbnailIndexOfALibraryBeingShown)
+{
+    AppTestSupport::FoliantoSession session({});
+    ASSERT_TRUE(session.ready());
+    FOLInstallProgramWindows();
+    // The first thumbnail made after the library is chosen is held until two seconds after
+    // the run's end began (twenty at the most): the program's end finds it being made.
+    struct Hold {
+        std::mutex m;
+        std::condition_variable cv;
+        std::atomic<int> held{0};
+        std::optional<std::chrono::steady_clock::time_point> quitAt;
+    };
+    auto hold = std::make_shared<Hold>();
+    const auto untilReleased = [hold] {
+        std::unique_lock lock(hold->m);
+        const auto start = std::chrono::steady_clock::now();
+        const auto released = [&] {
+            const auto now = std::chrono::steady_clock::now();
+            return now > start + std::chrono::seconds(20) || (hold->quitAt && now > *hold->quitAt + std::chrono::seconds(2));
+        };
+        while (!released())
+            hold->cv.wait_for(lock, std::chrono::milliseconds(50));
+    };
+    const auto release = [hold] {
+        {
+            std::lock_guard lock(hold->m);
+            hold->quitAt = std::chrono::steady_clock::now() - std::chrono::seconds(3);
+        }
+        hold->cv.notify_all();
+    };
+    QString folder;
+    std::filesystem::file_time_type since;
+    const bool ran = session.run(session.demoAlbum(), [&](FOLController&) {
+        FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
+        ASSERT_TRUE(gallery);
+        FOLThumbListCtrl* list = gallery->dlgGallery()->thumbList();
+        FOLThumbListCtrl::setWorkHook([hold, untilReleased](int stage, const std::string&) {
+            if (stage == 1 && hold->held++ == 0)
+                untilReleased();
+        });
+        gallery->pressBtmParentButton(FOLGalleryController::kClipArt);
+        folder = list->folder();
+        ASSERT_TRUE(waitUntil([&] { return hold->held.load() > 0; }, 20000)) << "no thumbnail was made";
+        since = std::filesystem::file_time_type::clock::now();
+        {
+            std::lock_guard lock(hold->m);
+            hold->quitAt = std::chrono::steady_clock::now();
+        }
+        hold->cv.notify_all();
+        session.application().exit(0);
+    });
+    // The controller has gone; the application and its windows are still there.
+    QStringList written;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.toStdString(), error))
+        if (entry.path().extension() == ".idx" && entry.last_write_time() >= since)
+            written << QString::fromStdString(entry.path().string());
+    release();
+    FOLThumbListCtrl::setWorkHook(nullptr);
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(written.isEmpty()) << "no thumbnail index was written in " << folder.toStdString()
+                                    << " by the time the program's controller had gone";
+}

@@ -508,14 +508,19 @@ bool FOLDrawView::handleKey(int code, unsigned long flags)
     case kFOLKeyC:
     case kFOLKeyF:
     case kFOLKeyQ:
+        // Crop mode keeps the panels off: their keys wait until the crop is done.
+        if (!cropping)
+            forwardKeyToPanel(code, flags);
+        return true;
     case kFOLKeyF2:
     case kFOLKeyF3:
     case kFOLKeyF4:
     case kFOLKeyF5:
     case kFOLKeyF6:
     case kFOLKeyF7:
-        // Crop mode keeps the panels off: their keys wait until the crop is done.
-        if (!cropping)
+        // The gallery pane's own keys, which it takes with Command alone; the page has none
+        // of its own on these keys, so without Command they do nothing.
+        if (!cropping && (flags & kFOLCommandKeyMask))
             forwardKeyToPanel(code, flags);
         return true;
     case kFOLKeyLeftArrow:

@@ -232,10 +232,11 @@ void FOLDrawWindowController::windowDidBecomeKey()
     const bool becomesMain = c && c->getActiveDoc() != m_document;
     m_pDrawView->setActive(true);
     m_pDrawView->onActivateView(true);
-    if (becomesMain && c->windows()) {
-        c->windows()->reArrangeWindows();
-        c->hideOtherPageWindows(*m_document);
-    }
+    // A click on a page that was not in front (the other page of the dual-page view) brings
+    // it forward as every other road does: the strip's chosen cell, which Delete Page acts
+    // on, follows it.
+    if (becomesMain)
+        c->bringPageToFront(*m_document);
 }
 
 void FOLDrawWindowController::albumTitleChanged()
