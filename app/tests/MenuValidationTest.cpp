@@ -14,15 +14,27 @@ FOLMenuState openPage()
     return s;
 }
 
-TEST(MenuValidation, WithoutPageAlignmentLockAndFlipAreEnabledEditingIsNot)
+// Without a page in front (the album open, its page windows closed) what works on the page
+// has nothing to act on; the settings' check marks still show.
+TEST(MenuValidation, WithoutPageWhatWorksOnThePageIsGrey)
 {
-    const FOLMenuState none;
+    FOLMenuState none;
+    none.hasAlbum = true;
+    none.templateSelectedCount = 1;
+    none.rulersVisible = true;
+    none.showGridLine = true;
     for (const char* action : {"onObjectBottomAlign:", "onObjectTopAlign:", "onObjectRightAlign:", "onObjectLeftAlign:",
-                               "onAlignObCenter:", "onAlignVerCen:", "onAlignHorCen:", "lockObject:", "flipTemplates:"})
-        EXPECT_TRUE(FOLValidateMenuItem(action, none).enabled) << action;
-    for (const char* action : {"undoClicked:", "redoClicked:", "copy:", "paste:", "cut:", "selectAll:",
-                               "onDeleteObjectClick:", "onCropMenuClk:", "launchNVXEnhancement:"})
+                               "onAlignObCenter:", "onAlignVerCen:", "onAlignHorCen:", "lockObject:", "flipTemplates:",
+                               "undoClicked:", "redoClicked:", "copy:", "paste:", "cut:", "selectAll:",
+                               "onDeleteObjectClick:", "onCropMenuClk:", "launchNVXEnhancement:", "replacePage:",
+                               "fillBackground:", "addTemplateToFavourite:", "onPageChangeProperties:", "onViewPageInfo:",
+                               "onShowGridLine:", "onToggleRuler:", "onScaleZeroAtCenter:", "onRectangle:", "onTextMenuClick:"})
         EXPECT_FALSE(FOLValidateMenuItem(action, none).enabled) << action;
+    EXPECT_EQ(FOLValidateMenuItem("onShowGridLine:", none).checked, std::optional<bool>(true));
+    // The album's own commands and the settings kept for the next page act.
+    for (const char* action : {"onFileSave:", "closeAlbum:", "newPage:", "onExportClick:", "onSnapToGrid:", "onGridShow:",
+                               "onScaleRulerInCms:", "showHideGallery:"})
+        EXPECT_TRUE(FOLValidateMenuItem(action, none).enabled) << action;
     // No check mark on the lock item without a selection.
     EXPECT_FALSE(FOLValidateMenuItem("lockObject:", none).checked.has_value());
 }
