@@ -530,8 +530,7 @@ void CDlgOpenAlbum::onDlgopenlbmBtnOk()
         addInfoOfSelectedAlbums();
         c->refreshRedIndicatorsCtrl();
     } else {
-        if (!c->getActiveDoc())
-            return;
+        // The pages go into the open album, whether or not one of its pages is shown.
         importPages();
     }
     completion();

@@ -344,6 +344,10 @@ TEST_F(OpenAlbum, WithNoPageOpenPagesInsertedAfterTheCurrentGoAfterThePageChosen
         m_dialog->m_btnInsert->setChecked(true);
         m_dialog->m_ctrl->selectItem(0, 0, true);
         m_dialog->onDlgopenlbmBtnOk();
+        // An OK that took nothing leaves the window up: the test ends it.
+        EXPECT_FALSE(m_dialog->isVisible()) << "OK did not import";
+        if (m_dialog->isVisible())
+            m_dialog->onDlgopenlbmBtnCancel();
     });
     FOLImportPagesCommand(*m_controller);
     const QStringList order = pageOrder(album->get_LBM_FilePath());
