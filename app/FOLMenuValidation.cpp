@@ -110,20 +110,6 @@ bool FOLCanDeletePage(const FOLMenuState& s)
 
 namespace {
 
-FOLMenuAnswer validateItem(const std::string& a, const FOLMenuState& s);
-
-} // namespace
-
-FOLMenuAnswer FOLValidateMenuItem(const std::string& a, const FOLMenuState& s)
-{
-    FOLMenuAnswer answer = validateItem(a, s);
-    if (!s.hasDocument && isOneOf(a, kPageInFrontActions))
-        answer.enabled = false;
-    return answer;
-}
-
-namespace {
-
 FOLMenuAnswer validateItem(const std::string& a, const FOLMenuState& s)
 {
     const bool D = s.hasDocument;
@@ -254,3 +240,11 @@ FOLMenuAnswer validateItem(const std::string& a, const FOLMenuState& s)
 }
 
 } // namespace
+
+FOLMenuAnswer FOLValidateMenuItem(const std::string& a, const FOLMenuState& s)
+{
+    FOLMenuAnswer answer = validateItem(a, s);
+    if (!s.hasDocument && isOneOf(a, kPageInFrontActions))
+        answer.enabled = false;
+    return answer;
+}

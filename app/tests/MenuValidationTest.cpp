@@ -149,9 +149,13 @@ TEST(MenuValidation, FlagsAndPanels)
     EXPECT_FALSE(FOLValidateMenuItem("onEmailPagesClick:", s).enabled);
     s.appMode = 1;
     EXPECT_TRUE(FOLValidateMenuItem("onEmailPagesClick:", s).enabled);
+    // The dual page mode shows the page in front beside its neighbour: with a page, for a
+    // product bound as spreads.
+    s.hasDocument = true;
     EXPECT_FALSE(FOLValidateMenuItem("onDualPageClk:", s).enabled);
     s.albumRepresentation = 6;
     EXPECT_TRUE(FOLValidateMenuItem("onDualPageClk:", s).enabled);
+    s.hasDocument = false;
     s.bigGalleryVisible = true;
     EXPECT_FALSE(FOLValidateMenuItem("showHideGallery:", s).enabled);
     EXPECT_FALSE(FOLValidateMenuItem("onMinMaxTempGallery:", s).enabled);
