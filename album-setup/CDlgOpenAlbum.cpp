@@ -530,8 +530,7 @@ void CDlgOpenAlbum::onDlgopenlbmBtnOk()
         addInfoOfSelectedAlbums();
         c->refreshRedIndicatorsCtrl();
     } else {
-        if (!c->getActiveDoc())
-            return;
+        // The pages go into the open album, whether or not one of its pages is shown.
         importPages();
     }
     completion();
@@ -600,7 +599,15 @@ void CDlgOpenAlbum::importPages()
     // first, so they keep their order. The cover and a book's single first and closing
     // pages keep their places.
     const bool insert = m_btnInsert->isChecked();
-    const int insertAt = FOLNewPageIndex(*album, album->getIndex(c->getActiveDoc()) + 1);
+    // With no page window the current page is the one chosen in the strip, else the one
+    // last shown.
+    int current = album->getIndex(c->getActiveDoc());
+    if (current < 0) {
+        current = FOLStoryBoardController::sharedStoryBoardController()->m_LstCtrlAlbumPages->getNextSelectedItem(-1);
+        if (current < 0)
+            current = std::clamp(c->m_nCurrentAlbIdx, 0, std::max(0, album->getNoOfAlbumPages() - 1));
+    }
+    const int insertAt = FOLNewPageIndex(*album, current + 1);
     for (int thumb : FOLImportOrder(selectedThumbnails(), insert)) {
         QString path;
         m_ctrl->getItemText(thumb, &path);

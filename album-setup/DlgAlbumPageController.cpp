@@ -787,6 +787,12 @@ bool DlgAlbumPageController::createAlbum()
     return true;
 }
 
+bool DlgAlbumPageController::mayReplaceUntitled(const QString& folder)
+{
+    ControllerHost host(controller(), this);
+    return host.mayReplaceFolder(folder);
+}
+
 void DlgAlbumPageController::onSecondNextClick()
 {
     if (SelectedConfigs.isEmpty())

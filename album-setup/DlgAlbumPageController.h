@@ -166,6 +166,9 @@ private:
     void loadPicture(const QVariantMap& cover);
     void recordChoice();
     bool createAlbum();
+    // Whether the untitled album in `folder`, left by an earlier new album, may be replaced
+    // by a new one (asking when the user has not let it go); false keeps it.
+    bool mayReplaceUntitled(const QString& folder);
     void refreshDescription();
     void setEnableState(int state);
     void setLengthFieldsEnabled(bool enabled);

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -348,6 +349,16 @@ bool DlgAlbumPageController::setAlbumSettings()
     }
     const QString albumFolder = folder + QLatin1Char('/') + name;
     const QString albumFile = albumFolder + text("IDS_ALBUM_EXT");
+    // The untitled album an earlier New left goes first, as on the product road; an album
+    // of any other name is the user's and is never replaced.
+    if (name == kUntitledAlbum && (QFileInfo::exists(albumFolder) || QFileInfo::exists(albumFile)) &&
+        mayReplaceUntitled(albumFolder)) {
+        if (!QDir(albumFolder).removeRecursively() || (QFileInfo::exists(albumFile) && !QFile::remove(albumFile))) {
+            alert(this, text("IDS_FOLDER_NOT_CREATED") + QLatin1Char(' ') + albumFolder);
+            m_blResponse = false;
+            return false;
+        }
+    }
     if (QFileInfo(albumFolder).exists() || QFileInfo(albumFile).exists()) {
         alert(this, text("IDS_FILE_EXISTS") + albumFolder);
         m_blResponse = false;
@@ -407,6 +418,9 @@ bool DlgAlbumPageController::setAlbumSettings()
         m_blResponse = false;
         return false;
     }
+    // A new untitled album is work not yet let go: the next New asks before replacing it.
+    if (name == kUntitledAlbum)
+        CAlbumSetupState::sharedInstance().m_untitledDiscarded = false;
     c->setAlbumData(std::move(album));
     info.writeAppSettings(c->getApplicationPath());
     c->writeProfileInt("Talbrook", "AlbumCount", c->getProfileInt("Talbrook", "AlbumCount", 0) + 1);

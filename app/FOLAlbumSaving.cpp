@@ -524,6 +524,9 @@ void FOLCloseDocument(FOLController& controller, FOLDocument& document)
     // the page in front closes, the one opened last comes back in its place.
     if (!documents.currentDocument() && !documents.documents().empty())
         controller.bringPageToFront(*documents.documents().back());
+    // The last one closed, the counter shows that no page is in front.
+    else if (documents.documents().empty())
+        controller.showPageCounter();
 }
 
 bool FOLCanCloseDocument(FOLController& controller, FOLDocument& document, const FOLCropCloseSteps& crop)

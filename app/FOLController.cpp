@@ -708,12 +708,14 @@ void FOLController::closeAlbum(bool withoutPageWindow)
         return;
     }
     FOLDocument* active = getActiveDoc();
-    // Without a page window nothing is on screen to close; loaded pages with changes are
-    // still asked about, so that quitting never drops them. File > Close, and the commands
-    // that put another album in its place, close the album all the same, with the same
-    // questions: its pages are still in the strip. The empty model of the start is no album.
+    // Without a page window nothing is on screen to close; unsaved work is still asked about,
+    // so that quitting never drops it: loaded pages with changes, and an album never saved
+    // under a name of its own. File > Close, and the commands that put another album in its
+    // place, close the album all the same, with the same questions: its pages are still in
+    // the strip. The empty model of the start is no album.
     const bool named = m_ptrAlbumData && !m_ptrAlbumData->getProjectName().isEmpty();
-    if (!active && !isAlbumSaveRequired() && !(withoutPageWindow && (isAlbumOpen() || named))) {
+    const bool untitled = m_ptrAlbumData && m_ptrAlbumData->getProjectName() == kUntitledAlbum;
+    if (!active && !isAlbumSaveRequired() && !untitled && !(withoutPageWindow && (isAlbumOpen() || named))) {
         // Nothing to ask: an answer given about the album earlier does not hold it open.
         m_blShouldClosealbum = true;
         return;
@@ -749,7 +751,6 @@ void FOLController::closeAlbum(bool withoutPageWindow)
     storeLastAlbumPage();
     m_blShouldClosealbum = true;
 
-    const bool untitled = m_ptrAlbumData && m_ptrAlbumData->getProjectName() == kUntitledAlbum;
     if (!isAlbumSaveRequired() && !untitled) {
         closeDown('A');
         return;

@@ -239,7 +239,8 @@ public:
     // m_blShouldClosealbum and m_bSaveAs.
     // File > Close and the commands that put another album in its place (New, Open, an
     // album handed over) close an album whose page windows are all closed too
-    // (withoutPageWindow); Quit passes such an album by unless it has changes.
+    // (withoutPageWindow); Quit passes such an album by unless it has unsaved work (changes,
+    // or no name of its own yet).
     void closeAlbum(bool withoutPageWindow = false);
     // Loads album page i into a new page document.
     void openPage(int index);

@@ -140,9 +140,11 @@ void FOLController::onExportClick()
     // pending orders' dialog needs none.
     if (m_exportDialogToFront && m_exportDialogToFront())
         return;
+    // The dialog is the page in front's: without one the user is told so before anything is
+    // checked or asked, since no answer could lead to the dialog.
+    if (!tellWhenNoPageInFront("IDS_EXPORT_NO_ALBUM", "IDS_EXPORT_NO_PAGE"))
+        return;
     CAlbumManager* album = m_ptrAlbumData.get();
-    if (!album)
-        return (void)tellWhenNoPageInFront("IDS_EXPORT_NO_ALBUM", "IDS_EXPORT_NO_PAGE");
     // The check reads the page files: what it finds, or the user locates, is the open
     // pages' too, else their next save would name the missing file again. A file declined
     // before is asked about again: the user starts the export to have every picture.
@@ -167,7 +169,7 @@ void FOLController::onExportClick()
         if (!FOLSaveAsCommand(*this))
             return;  // cancelled or not saved: nothing to export from
     }
-    // Locating a missing file may have opened its page; without one the user is told why.
+    // The page in front may have gone while the user answered; then the user is told why.
     if (!tellWhenNoPageInFront("IDS_EXPORT_NO_ALBUM", "IDS_EXPORT_NO_PAGE"))
         return;
     openExportDialog();

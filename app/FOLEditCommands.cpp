@@ -179,8 +179,9 @@ void FOLMainWindows::setEmailDialog(FOLEmailDialogRole* dialog)
 
 void FOLMainWindows::onEmailPagesClick()
 {
+    // The pages are e-mailed from the page in front's album; without one the user is told why.
     FOLEmailDialogRole* d = m_roles.emailDialog();
-    if (!d || !m_controller.getActiveDoc())
+    if (!d || !m_controller.tellWhenNoPageInFront("IDS_EMAIL_NO_ALBUM", "IDS_EMAIL_NO_PAGE"))
         return;
     m_controller.oFlagEmailPage = true;
     d->runEmailPagesDialog();

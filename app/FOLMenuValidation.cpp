@@ -40,6 +40,19 @@ constexpr std::array<std::string_view, 7> kObjectAlignActions = {
     "onAlignObCenter:",     "onAlignVerCen:",    "onAlignHorCen:",
 };
 
+// The commands that work on the page in front and on nothing else: with the album open and
+// its page windows all closed they have nothing to act on, and are grey rather than lit and
+// doing nothing. Their check marks still show the settings.
+constexpr std::array<std::string_view, 27> kPageInFrontActions = {
+    "replacePage:",         "fillBackground:",     "flipTemplates:",        "addTemplateToFavourite:",
+    "onPageChangeProperties:", "onViewPageInfo:",  "onShowGridLine:",       "onShowSafeArea:",
+    "onShowTracker:",       "onToggleRuler:",      "onScaleZeroAtCenter:",  "lockObject:",
+    "onObjectBottomAlign:", "onObjectTopAlign:",   "onObjectRightAlign:",   "onObjectLeftAlign:",
+    "onAlignObCenter:",     "onAlignVerCen:",      "onAlignHorCen:",        "onTextMenuClick:",
+    "onRectangle:",         "onEllipse:",          "onRoundRectangle:",     "onLine:",
+    "viewPreviousPage:",    "viewNextPage:",       "onDualPageClk:",
+};
+
 FOLMenuAnswer enabledIf(bool enabled) { return FOLMenuAnswer{enabled, std::nullopt}; }
 
 FOLMenuAnswer checkedAlways(std::optional<bool> checked) { return FOLMenuAnswer{true, checked}; }
@@ -95,7 +108,9 @@ bool FOLCanDeletePage(const FOLMenuState& s)
     return !(s.firstPageOnRight && (I == 0 || I == X - 1));
 }
 
-FOLMenuAnswer FOLValidateMenuItem(const std::string& a, const FOLMenuState& s)
+namespace {
+
+FOLMenuAnswer validateItem(const std::string& a, const FOLMenuState& s)
 {
     const bool D = s.hasDocument;
     const bool V = s.hasDocument && s.hasView;
@@ -222,4 +237,14 @@ FOLMenuAnswer FOLValidateMenuItem(const std::string& a, const FOLMenuState& s)
                              notCropping ? std::optional<bool>(s.bigTemplateVisible) : std::nullopt};
     }
     return enabledIf(true);
+}
+
+} // namespace
+
+FOLMenuAnswer FOLValidateMenuItem(const std::string& a, const FOLMenuState& s)
+{
+    FOLMenuAnswer answer = validateItem(a, s);
+    if (!s.hasDocument && isOneOf(a, kPageInFrontActions))
+        answer.enabled = false;
+    return answer;
 }

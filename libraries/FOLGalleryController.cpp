@@ -429,8 +429,14 @@ void FOLGalleryController::refreshPageLabel()
     FOLController* c = controller();
     FOLDocument* page = c ? c->getActiveDoc() : nullptr;
     CAlbumManager* album = c ? c->albumData() : nullptr;
-    if (page && album && album->getIndex(page) >= 0)
+    if (page && album && album->getIndex(page) >= 0) {
         displayPageNo(album->getIndex(page) + 1, page);
+    } else if (!page && album && album->getNoOfAlbumPages() > 0) {
+        // The album open with no page window: no page is in front, the album's pages count.
+        const QString none = QStringLiteral("0/%1").arg(album->noOfPages());
+        m_pageLabel->setText(none);
+        m_pageLabel->setToolTip(none);
+    }
     updateCameoButton();
 }
 

@@ -519,6 +519,48 @@ TEST_F(NewAlbumWizard, UserDefinedSizeMakesAnAlbumFromAPreset)
     EXPECT_EQ(m_shown.size(), 1) << m_shown.join("|").toStdString();
 }
 
+// A second album of your own size under the default name takes the untitled one's place as a
+// product album does: at once where the user let it go, after the question where it was left
+// as a crash leaves it ("No" keeps it under a name of its own). A named album stays refused.
+TEST_F(NewAlbumWizard, AnOwnSizeAlbumOfTheDefaultNameTakesTheUntitledOnesPlace)
+{
+    // The untitled album's question is answered "No" (keep it); every other alert "Yes".
+    const QString replaceQuestion = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_REPLACE_UNTITLED"));
+    FOLMac_Edtr_Alert::setFullAnswerer([&](const FOLMac_Edtr_Alert::Shown& alert) {
+        m_shown << alert.informative;
+        if (alert.informative == replaceQuestion)
+            return 1;
+        return m_answers.isEmpty() ? 0 : m_answers.takeFirst();
+    });
+    makeOwnSizeAlbum("$Untitled_Album", "10", "10");
+    ASSERT_NE(m_controller->albumData(), nullptr) << m_shown.join("\n").toStdString();
+    ASSERT_EQ(m_controller->albumData()->getProjectName(), "$Untitled_Album");
+    const QString folder = m_controller->albumData()->get_LBM_ParentPath();
+    // File > Close, "Yes", "Don't Save": the next one replaces it without a question.
+    m_answers = {0, 1};
+    m_controller->closeAlbum(true);
+    ASSERT_EQ(m_controller->albumData(), nullptr) << m_shown.join("\n").toStdString();
+    m_shown.clear();
+    makeOwnSizeAlbum("$Untitled_Album", "12", "12");
+    ASSERT_NE(m_controller->albumData(), nullptr) << m_shown.join("\n").toStdString();
+    EXPECT_FALSE(m_shown.contains(replaceQuestion));
+    EXPECT_TRUE(m_controller->albumData()->getDescription().startsWith("12.00 X 12.00"))
+        << m_controller->albumData()->getDescription().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Recovered Album.xlb")));
+
+    // Left unsaved as a crash leaves it: asked first, and "No" keeps it under a name.
+    m_answers = {0, 1};
+    m_controller->closeAlbum(true);
+    ASSERT_EQ(m_controller->albumData(), nullptr);
+    CAlbumSetupState::sharedInstance().m_untitledDiscarded = false;
+    m_shown.clear();
+    makeOwnSizeAlbum("$Untitled_Album", "14", "14");
+    ASSERT_NE(m_controller->albumData(), nullptr) << m_shown.join("\n").toStdString();
+    EXPECT_EQ(m_shown.count(replaceQuestion), 1) << m_shown.join("\n").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Recovered Album.xlb")));
+    EXPECT_TRUE(m_controller->albumData()->getDescription().startsWith("14.00 X 14.00"));
+}
+
 // The album folder's chooser is the programs' shared one: after another dialog chose a file in
 // it, it comes up for folders, with its own title and the path field's folder and nothing
 // chosen, and Return takes the folder typed.

@@ -8,6 +8,7 @@
 #include "CFOLListBox.h"
 #include "CuFolderListBox.h"
 #include "DlgAlbumPageController.h"
+#include "FOLAlbumSaving.h"
 #include "FOLAlbumSetup.h"
 #include "FOLController.h"
 #include "FOLDocument.h"
@@ -322,6 +323,38 @@ TEST_F(OpenAlbum, ImportedPagesAreCopiedToFreshNamesAfterTheCurrentPageInSourceO
     EXPECT_TRUE(text(5).contains(QStringLiteral("/H.jpg")) || text(5).contains(QStringLiteral("/V.jpg")));
     EXPECT_TRUE(text(5).contains(QStringLiteral("Pictures/clipart1.png")));  // clip-art is not a photo
     EXPECT_EQ(pageOrder(album->get_LBM_FilePath()).size(), 6);
+    EXPECT_TRUE(m_shown.isEmpty()) << m_shown.join('\n').toStdString();
+}
+
+// With the album's page window closed, the current page is the one chosen in the strip: an
+// imported page inserted after the current page goes after that one.
+TEST_F(OpenAlbum, WithNoPageOpenPagesInsertedAfterTheCurrentGoAfterThePageChosenInTheStrip)
+{
+    openDemo();
+    CAlbumManager* album = m_controller->albumData();
+    FOLDocument* first = m_controller->getActiveDoc();
+    ASSERT_NE(first, nullptr);
+    FOLCloseDocument(*m_controller, *first);
+    ASSERT_EQ(m_controller->getActiveDoc(), nullptr);
+    FOLThumbListCtrl* strip = FOLStoryBoardController::sharedStoryBoardController()->m_LstCtrlAlbumPages;
+    ASSERT_EQ(strip->getTotalCount(), 3);
+    strip->selectItem(1, 0, true);
+    QTimer::singleShot(0, [this] {
+        selectAlbum(QStringLiteral("Trip"));
+        m_dialog->m_btnInsert->setChecked(true);
+        m_dialog->m_ctrl->selectItem(0, 0, true);
+        m_dialog->onDlgopenlbmBtnOk();
+        // An OK that took nothing leaves the window up: the test ends it.
+        EXPECT_FALSE(m_dialog->isVisible()) << "OK did not import";
+        if (m_dialog->isVisible())
+            m_dialog->onDlgopenlbmBtnCancel();
+    });
+    FOLImportPagesCommand(*m_controller);
+    const QStringList order = pageOrder(album->get_LBM_FilePath());
+    ASSERT_EQ(order.size(), 4);
+    EXPECT_EQ(order[0], QStringLiteral("Page001"));
+    EXPECT_EQ(order[1], QStringLiteral("Page002"));
+    EXPECT_EQ(order[3], QStringLiteral("Page003"));
     EXPECT_TRUE(m_shown.isEmpty()) << m_shown.join('\n').toStdString();
 }
 

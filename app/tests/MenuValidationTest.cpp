@@ -14,15 +14,27 @@ FOLMenuState openPage()
     return s;
 }
 
-TEST(MenuValidation, WithoutPageAlignmentLockAndFlipAreEnabledEditingIsNot)
+// Without a page in front (the album open, its page windows closed) what works on the page
+// has nothing to act on; the settings' check marks still show.
+TEST(MenuValidation, WithoutPageWhatWorksOnThePageIsGrey)
 {
-    const FOLMenuState none;
+    FOLMenuState none;
+    none.hasAlbum = true;
+    none.templateSelectedCount = 1;
+    none.rulersVisible = true;
+    none.showGridLine = true;
     for (const char* action : {"onObjectBottomAlign:", "onObjectTopAlign:", "onObjectRightAlign:", "onObjectLeftAlign:",
-                               "onAlignObCenter:", "onAlignVerCen:", "onAlignHorCen:", "lockObject:", "flipTemplates:"})
-        EXPECT_TRUE(FOLValidateMenuItem(action, none).enabled) << action;
-    for (const char* action : {"undoClicked:", "redoClicked:", "copy:", "paste:", "cut:", "selectAll:",
-                               "onDeleteObjectClick:", "onCropMenuClk:", "launchNVXEnhancement:"})
+                               "onAlignObCenter:", "onAlignVerCen:", "onAlignHorCen:", "lockObject:", "flipTemplates:",
+                               "undoClicked:", "redoClicked:", "copy:", "paste:", "cut:", "selectAll:",
+                               "onDeleteObjectClick:", "onCropMenuClk:", "launchNVXEnhancement:", "replacePage:",
+                               "fillBackground:", "addTemplateToFavourite:", "onPageChangeProperties:", "onViewPageInfo:",
+                               "onShowGridLine:", "onToggleRuler:", "onScaleZeroAtCenter:", "onRectangle:", "onTextMenuClick:"})
         EXPECT_FALSE(FOLValidateMenuItem(action, none).enabled) << action;
+    EXPECT_EQ(FOLValidateMenuItem("onShowGridLine:", none).checked, std::optional<bool>(true));
+    // The album's own commands and the settings kept for the next page act.
+    for (const char* action : {"onFileSave:", "closeAlbum:", "newPage:", "onExportClick:", "onSnapToGrid:", "onGridShow:",
+                               "onScaleRulerInCms:", "showHideGallery:"})
+        EXPECT_TRUE(FOLValidateMenuItem(action, none).enabled) << action;
     // No check mark on the lock item without a selection.
     EXPECT_FALSE(FOLValidateMenuItem("lockObject:", none).checked.has_value());
 }
@@ -137,9 +149,13 @@ TEST(MenuValidation, FlagsAndPanels)
     EXPECT_FALSE(FOLValidateMenuItem("onEmailPagesClick:", s).enabled);
     s.appMode = 1;
     EXPECT_TRUE(FOLValidateMenuItem("onEmailPagesClick:", s).enabled);
+    // The dual page mode shows the page in front beside its neighbour: with a page, for a
+    // product bound as spreads.
+    s.hasDocument = true;
     EXPECT_FALSE(FOLValidateMenuItem("onDualPageClk:", s).enabled);
     s.albumRepresentation = 6;
     EXPECT_TRUE(FOLValidateMenuItem("onDualPageClk:", s).enabled);
+    s.hasDocument = false;
     s.bigGalleryVisible = true;
     EXPECT_FALSE(FOLValidateMenuItem("showHideGallery:", s).enabled);
     EXPECT_FALSE(FOLValidateMenuItem("onMinMaxTempGallery:", s).enabled);
