@@ -524,6 +524,13 @@ void FOLCloseDocument(FOLController& controller, FOLDocument& document)
     // the page in front closes, the one opened last comes back in its place.
     if (!documents.currentDocument() && !documents.documents().empty())
         controller.bringPageToFront(*documents.documents().back());
+    // Full screen shows pages: with the last one closed it ends, or its way out (a page's
+    // command) and the menu bar would be gone with nothing to bring them back.
+    if (documents.documents().empty() && controller.m_layoutFlags.m_bFullScreenMode) {
+        if (FOLControllerWindows* windows = controller.windows())
+            windows->fullScreenModeOff();
+        controller.m_layoutFlags.m_bFullScreenMode = false;
+    }
 }
 
 bool FOLCanCloseDocument(FOLController& controller, FOLDocument& document, const FOLCropCloseSteps& crop)
