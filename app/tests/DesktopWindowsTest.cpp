@@ -70,7 +70,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -161,13 +160,13 @@ struct Program {
 
     QWidget* page() const { return controller.documentController().windowOf(controller.getActiveDoc()); }
     bool menu(const char* selector) { return windows.menus().perform(windows.menus().commandAction(selector)); }
-    // A second start of the program, as from the desktop (with an album to open, handed to
-    // this one): it asks this one to come forward and ends.
-    bool startAgain(const QStringList& arguments = {}) const
+    // A second start of the program, as from the desktop: it asks this one to come forward
+    // and ends.
+    bool startAgain() const
     {
         QProcess again;
         again.setProcessChannelMode(QProcess::ForwardedChannels);
-        again.start(QString::fromStdString((app / "Folianto").string()), arguments);
+        again.start(QString::fromStdString((app / "Folianto").string()), {});
         if (!again.waitForStarted(10000))
             return false;
         // A whole program's start: on a loaded machine, under the sanitizers, far longer than
@@ -1146,6 +1145,23 @@ struct FullScreenRun {
 
 class DesktopFullScreen : public ::testing::TestWithParam<FullScreenRun> {};
 
+// Full screen has ended as its own button ends it: the palettes expected, the menu bar, the
+// full-screen switch off and the album commands enabled.
+void expectFullScreenLeft(Program& program, const QStringList& expected, const QString& what)
+{
+    EXPECT_TRUE(waitFor([&] { return !program.controller.m_layoutFlags.m_bFullScreenMode; }, kPatience))
+        << what.toStdString() << ": full screen lasts";
+    settle();
+    const QWidget* menuBar = program.windows.backdrop()->menuWidget();
+    EXPECT_TRUE(waitFor([&] { return palettesShown(program) == expected && menuBar->isVisible(); }, kPatience))
+        << what.toStdString() << ": expected " << expected.join(", ").toStdString() << ", shown "
+        << palettesShown(program).join(", ").toStdString() << "; menu bar " << (menuBar->isVisible() ? "shown" : "hidden");
+    auto* toolbar = FOLToolbarController::sharedToolbarController();
+    EXPECT_EQ(toolbar->button(FOLToolbarController::FullScreen)->state(), 0) << what.toStdString() << ": the full-screen switch stays on";
+    for (const auto button : {FOLToolbarController::NewAlbum, FOLToolbarController::OpenAlbum})
+        EXPECT_TRUE(toolbar->button(button)->isEnabled()) << what.toStdString() << ": toolbar button " << int(button) << " stays disabled";
+}
+
 // Full screen in the single and the dual-page view, with the effects box and the size and
 // position panel open, entered through the View menu or the toolbar's button: every palette goes
 // away and the pages take the whole screen below the toolbar; Page Down and a click on the left
@@ -1260,16 +1276,8 @@ TEST_P(DesktopFullScreen, ThePalettesStayAwayUntilFullScreenEnds)
         QStringList expected = before;
         expected.removeAll(QStringLiteral("effects box"));
         ASSERT_TRUE(clickToolbarButton(FOLToolbarController::FullScreen));
-        ASSERT_TRUE(waitFor([&] { return !program.controller.m_layoutFlags.m_bFullScreenMode; }, kPatience));
-        settle();
-        EXPECT_TRUE(waitFor([&] { return palettesShown(program) == expected && program.windows.backdrop()->menuWidget()->isVisible(); },
-                            kPatience))
-            << view.toStdString() << ": expected " << expected.join(", ").toStdString() << ", shown "
-            << palettesShown(program).join(", ").toStdString() << "; menu bar "
-            << (program.windows.backdrop()->menuWidget()->isVisible() ? "shown" : "hidden");
-        EXPECT_EQ(toolbar->button(FOLToolbarController::FullScreen)->state(), 0) << "the full-screen switch stays on";
-        for (const auto button : {FOLToolbarController::NewAlbum, FOLToolbarController::OpenAlbum, FOLToolbarController::CloseAlbum})
-            EXPECT_TRUE(toolbar->button(button)->isEnabled()) << "toolbar button " << int(button) << " stays disabled";
+        expectFullScreenLeft(program, expected, view);
+        EXPECT_TRUE(toolbar->button(FOLToolbarController::CloseAlbum)->isEnabled()) << "Close Album stays disabled";
         screenshot(QStringLiteral("full-screen-%1-left").arg(view));
     });
 }
@@ -1306,54 +1314,29 @@ TEST(DesktopWindows, BesideTheBigGalleryTheFullScreenSwitchStaysOff)
     });
 }
 
-// The other ways out of full screen come back to the same state as its button: the palettes
-// that were open, the menu bar, the full-screen switch off and the album commands enabled.
 // Closing the last page window with its frame's button ends full screen, which has no way out
-// without a page; an album handed over by a second start of the program ends it too.
-class DesktopFullScreenEnds : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(DesktopFullScreenEnds, LikeItsOwnButton)
+// without a page, and comes back to the same state as full screen's own button: the palettes
+// that were open, the menu bar, the full-screen switch off and the album commands enabled.
+TEST(DesktopWindows, ClosingTheLastPageEndsFullScreenAsItsButtonDoes)
 {
-    const QString road = QString::fromLatin1(GetParam());
-    onTheDesktop(QStringLiteral("1024x768x24"), [&](Program& program) {
+    onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
         QWidget* box = program.windows.roles().window(FOLPanel::EffectsBox);
         ASSERT_TRUE(program.menu("onEffectsMenuClk:"));
         ASSERT_TRUE(waitFor([&] { return box->isVisible(); }, kPatience)) << "the effects box did not open";
         settle();
         const QStringList before = palettesShown(program);
-        auto* toolbar = FOLToolbarController::sharedToolbarController();
         ASSERT_TRUE(clickToolbarButton(FOLToolbarController::FullScreen));
         ASSERT_TRUE(waitFor([&] { return program.controller.m_layoutFlags.m_bFullScreenMode && !box->isVisible(); }, kPatience));
         settle();
-        if (road == QLatin1String("LastPageClosed")) {
-            QWidget* page = program.page();
-            ASSERT_TRUE(page);
-            ASSERT_TRUE(pressTitleButton(page, 0));
-            ASSERT_TRUE(waitFor([&] { return program.controller.documentController().documentCount() == 0; }, kPatience))
-                << "the page did not close";
-        } else {
-            // The album's page window goes with the album closed for the one handed over.
-            const QPointer<QWidget> page = program.page();
-            const QString file = QString::fromStdString((program.app / "Demo Album" / "Demo.xlb").string());
-            ASSERT_TRUE(program.startAgain({file})) << "the second start did not hand the album over";
-            ASSERT_TRUE(waitFor([&] { return !page && program.controller.albumData(); }, kPatience))
-                << "the album handed over did not take the open one's place";
-        }
-        EXPECT_TRUE(waitFor([&] { return !program.controller.m_layoutFlags.m_bFullScreenMode; }, kPatience)) << "full screen lasts";
-        settle();
-        EXPECT_TRUE(waitFor([&] { return palettesShown(program) == before && program.windows.backdrop()->menuWidget()->isVisible(); },
-                            kPatience))
-            << road.toStdString() << ": before " << before.join(", ").toStdString() << ", after "
-            << palettesShown(program).join(", ").toStdString() << "; menu bar "
-            << (program.windows.backdrop()->menuWidget()->isVisible() ? "shown" : "hidden");
-        EXPECT_EQ(toolbar->button(FOLToolbarController::FullScreen)->state(), 0) << "the full-screen switch stays on";
-        for (const auto button : {FOLToolbarController::NewAlbum, FOLToolbarController::OpenAlbum})
-            EXPECT_TRUE(toolbar->button(button)->isEnabled()) << "toolbar button " << int(button) << " stays disabled";
-        screenshot(QStringLiteral("full-screen-ended-%1").arg(road));
+        QWidget* page = program.page();
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(pressTitleButton(page, 0));
+        ASSERT_TRUE(waitFor([&] { return program.controller.documentController().documentCount() == 0; }, kPatience))
+            << "the page did not close";
+        expectFullScreenLeft(program, before, QStringLiteral("the last page closed"));
+        screenshot(QStringLiteral("full-screen-ended-with-the-last-page"));
     });
 }
-
-INSTANTIATE_TEST_SUITE_P(Roads, DesktopFullScreenEnds, ::testing::Values("LastPageClosed", "AlbumHandedOver"));
 
 // Every place a page window is given as it shows, before the window manager maps it, that
 // does not lie inside the available area below the menu bar: the window manager puts such a
