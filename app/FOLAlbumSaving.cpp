@@ -527,6 +527,13 @@ void FOLCloseDocument(FOLController& controller, FOLDocument& document)
     // The last one closed, the counter shows that no page is in front.
     else if (documents.documents().empty())
         controller.showPageCounter();
+    // Full screen shows pages: with the last one closed it ends, or its way out (a page's
+    // command) and the menu bar would be gone with nothing to bring them back.
+    if (documents.documents().empty() && controller.m_layoutFlags.m_bFullScreenMode) {
+        if (FOLControllerWindows* windows = controller.windows())
+            windows->fullScreenModeOff();
+        controller.m_layoutFlags.m_bFullScreenMode = false;
+    }
 }
 
 bool FOLCanCloseDocument(FOLController& controller, FOLDocument& document, const FOLCropCloseSteps& crop)

@@ -16,5 +16,8 @@ struct FOLLayoutFlags {
     bool tm_bIsGalleryVisible = false;
     bool tm_bIsBigGalleryVisible = false;
     bool tm_bIsBigTemplateVisible = false;
+    // The effects box was open when full screen put it away, and the user has not shown or
+    // closed it since: it comes back when full screen ends.
+    bool tm_bIsEffectsBoxVisible = false;
     bool m_bFullScreenMode = false;
 };

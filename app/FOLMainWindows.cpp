@@ -62,11 +62,6 @@ void centre(Panel& panel)
     if (QScreen* screen = QGuiApplication::primaryScreen())
         panel.move(screen->geometry().center() - panel.rect().center());
 }
-void setButtonOfToolbar(FOLWindowRoles& roles, FOLToolbarButton button, bool on)
-{
-    if (FOLToolbarRole* toolbar = roles.toolbar())
-        toolbar->setButtonState(button, on);
-}
 
 // The open pages' windows as the layout asks for them: those the document controller
 // holds for its documents.
@@ -492,13 +487,30 @@ void FOLMainWindows::reArrangeWindows()
 void FOLMainWindows::fullScreenModeOn()
 {
     withLayout([](FOLWindowLayout& layout) { layout.fullScreenModeOn(); });
-    setButtonOfToolbar(m_roles, FOLToolbarButton::FullScreen, true);
 }
 
 void FOLMainWindows::fullScreenModeOff()
 {
+    // Every way out of full screen (its command, Quit, an album handed over, the last page
+    // closed) comes back to the same state: the panels that were up, the menu bar, and the
+    // toolbar's album commands and full-screen switch.
+    const bool wasOn = m_controller.m_layoutFlags.m_bFullScreenMode;
     withLayout([](FOLWindowLayout& layout) { layout.fullScreenModeOff(); });
-    setButtonOfToolbar(m_roles, FOLToolbarButton::FullScreen, false);
+    m_controller.m_layoutFlags.m_bFullScreenMode = false;
+    FOLToolbarRole* toolbar = m_roles.toolbar();
+    if (!toolbar)
+        return;
+    toolbar->setButtonState(FOLToolbarButton::FullScreen, false);
+    if (!wasOn)
+        return;
+    // The buttons come back as they are for the page in front; a crop still open keeps its
+    // own, and without a page the command rules say which work.
+    if (!m_controller.getActiveDoc()) {
+        toolbar->refreshFromCommands();
+    } else if (m_controller.editMode() == 0) {
+        const FOLLibraryPanelsRole* libraries = m_roles.libraryPanels();
+        toolbar->setCropMode(false, libraries && libraries->viewMode() == 1, false);
+    }
 }
 
 void FOLMainWindows::bringForward()
@@ -644,15 +656,19 @@ void FOLMainWindows::effectsBoxShownOrHidden()
     QWidget* box = m_roles.window(FOLPanel::EffectsBox);
     if (!box)
         return;
-    // Put away by full screen, the box is still the user's open box: it comes back after.
-    if (m_controller.m_layoutFlags.m_bFullScreenMode && !box->isVisible())
-        return;
-    m_controller.m_layoutFlags.m_bIsEffectsBoxVisible = box->isVisible();
+    FOLLayoutFlags& flags = m_controller.m_layoutFlags;
+    if (flags.m_bFullScreenMode) {
+        // Put away by full screen, the box is still the user's open box: it comes back after.
+        // Once the user has shown it again, whether it comes back is the user's close.
+        if (!box->isVisible() && flags.tm_bIsEffectsBoxVisible)
+            return;
+        flags.tm_bIsEffectsBoxVisible = false;
+    }
+    flags.m_bIsEffectsBoxVisible = box->isVisible();
     if (FOLGalleryRole* gallery = m_roles.gallery())
         gallery->effectsBoxShown(box->isVisible());
-    // Full screen lays out only the pages, which keep the whole screen.
-    if (!m_controller.m_layoutFlags.m_bFullScreenMode)
-        m_layout.reArrangeWindows();
+    // In full screen too: the pages make room for a box the user opened meanwhile.
+    m_layout.reArrangeWindows();
 }
 
 void FOLMainWindows::setEffectsBox(FOLEffectsBoxRole* box, QWidget* window)

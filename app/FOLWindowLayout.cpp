@@ -190,6 +190,13 @@ FOLScreenRect FOLWindowLayout::belowTheBars(FOLScreenRect r) const
         if (onScreen(bar))
             ceiling = std::min(ceiling, FOLWindowFrame(window(bar)).y);
     }
+    // Without the storyboard the size panel keeps the storyboard's corner, and kept above the
+    // others it would hide the page's title bar and its buttons: the pages begin below it.
+    if (!onScreen(FOLPanel::Storyboard) && onScreen(FOLPanel::SizePanel)) {
+        const FOLScreenRect p = FOLWindowFrame(window(FOLPanel::SizePanel));
+        if (p.x < r.x + r.width && p.x + p.width > r.x)
+            ceiling = std::min(ceiling, p.y);
+    }
     if (r.y + r.height > ceiling)
         r.height = std::max(0.0, ceiling - r.y);
     return r;
@@ -260,7 +267,9 @@ std::pair<FOLScreenRect, FOLScreenRect> FOLWindowLayout::dualHalves(const FOLScr
 
 FOLScreenRect FOLWindowLayout::getClientRect() const
 {
-    FOLScreenRect r = m_flags.m_bFullScreenMode ? visibleFrame() : backdropFrame();
+    // In full screen the pages measure from the whole screen, as the toggles and the
+    // full-screen arrangement do.
+    FOLScreenRect r = toggleArea();
     if (onScreen(FOLPanel::BigGallery)) {
         const FOLScreenRect bg = bounded(FOLPanel::BigGallery);
         r.x += bg.width;
@@ -366,6 +375,8 @@ void FOLWindowLayout::reArrangeWindows()
         }
         placeEffectsBox(s, m_flags.m_bIsGalleryVisible ? height(FOLPanel::Gallery) : 0, tb);
     }
+    // The pages go below the size panel where it stands in the storyboard's place.
+    placeSizePanel();
 
     const FOLScreenRect r = getClientRect();
     if (dualView()) {
@@ -389,13 +400,12 @@ void FOLWindowLayout::reArrangeWindows()
     }
     if (m_flags.m_bIsEffectsBoxVisible)
         bringToFront(window(FOLPanel::EffectsBox));
-    placeSizePanel();
+    if (onScreen(FOLPanel::SizePanel))
+        window(FOLPanel::SizePanel)->raise();
 }
 
 void FOLWindowLayout::sizePanelShownOrHidden()
 {
-    if (m_flags.m_bFullScreenMode)
-        return;
     const QScopedValueRollback<bool> keep(m_bKeepZoom, true);
     reArrangeWindows();
 }
@@ -406,10 +416,14 @@ void FOLWindowLayout::placeSizePanel()
     QWidget* sizePanel = window(FOLPanel::SizePanel);
     if (!panel || !sizePanel || !onScreen(FOLPanel::SizePanel))
         return;
+    // The panel stands on the storyboard's corner, also while the storyboard is away: it is
+    // measured from where the storyboard would stand.
+    QWidget* storyboard = window(FOLPanel::Storyboard);
+    if (storyboard && !onScreen(FOLPanel::Storyboard) && m_rcStoryboardRect.width > 0)
+        FOLSetWindowFrame(storyboard, m_rcStoryboardRect, false);
     panel->placeOnTheStoryboard();
     // Kept above the others, the panel would hide the strip's end and its scroll bar: the
     // storyboard ends where the panel begins, its strip wrapping to the width left.
-    QWidget* storyboard = window(FOLPanel::Storyboard);
     if (!m_flags.m_bIsStoryboardVisible || !storyboard || !onScreen(FOLPanel::Storyboard))
         return;
     const FOLScreenRect sb = FOLWindowFrame(storyboard);
@@ -506,6 +520,7 @@ void FOLWindowLayout::arrangeWindowsAsDualPage(int left, int right)
             if (w != window(FOLPanel::DualBackdrop) && pages)
                 pages->zoomToFit(w);
         }
+        raisePanelsOverPages();
         if (FOLLibraryPanelsRole* libraries = m_roles.libraryPanels()) {
             const bool rightValid = pages && right >= 0 && right < pages->pageCount();
             libraries->setDualPageIndex(rightValid ? right : left);
@@ -552,6 +567,7 @@ void FOLWindowLayout::fullScreenModeOn()
     m_flags.tm_bIsBigTemplateVisible = m_flags.tm_bIsBigTemplateVisible || onScreen(FOLPanel::BigTemplate);
     m_flags.tm_bIsGalleryVisible = m_flags.tm_bIsGalleryVisible || onScreen(FOLPanel::Gallery);
     m_flags.tm_bIsBigGalleryVisible = m_flags.tm_bIsBigGalleryVisible || onScreen(FOLPanel::BigGallery);
+    m_flags.tm_bIsEffectsBoxVisible = m_flags.m_bIsEffectsBoxVisible && onScreen(FOLPanel::EffectsBox);
     setButton(FOLToolbarButton::ShowHideGallery, false);
     setButton(FOLToolbarButton::ShowHideStoryBoard, false);
     setButton(FOLToolbarButton::ShowHideTemplateBox, false);
@@ -564,29 +580,35 @@ void FOLWindowLayout::fullScreenModeOn()
         libraries->setBigGalleryButtonEnabled(false);
 }
 
-void FOLWindowLayout::placeFullScreen(bool mayPairAgain)
+void FOLWindowLayout::placeFullScreen(bool entering)
 {
     const QScopedValueRollback<bool> placing(m_bPlacingFullScreen, true);
     const FOLScreenRect f = FOLMainScreenFrame();
     const double t = height(FOLPanel::Toolbar);
-    const FOLScreenRect toolbarFrame{f.x, f.y + f.height - t, f.width, t};
+    setFrame(window(FOLPanel::Toolbar), {f.x, f.y + f.height - t, f.width, t});
     // The pages end where the toolbar begins: their title bars, brought to the front with
-    // them, would cover the toolbar's buttons.
+    // them, would cover the toolbar's buttons. A panel the user brought back while full screen
+    // lasts keeps its place beside them; as full screen begins the panels are going.
+    if (!entering) {
+        // The size panel the user opened meanwhile stands where the storyboard would, below
+        // the toolbar.
+        m_rcStoryboardRect = {f.x, f.y + f.height - t - height(FOLPanel::Storyboard), f.width, height(FOLPanel::Storyboard)};
+        placeSizePanel();
+    }
+    const FOLScreenRect pages = entering ? FOLScreenRect{f.x, f.y, f.width, f.height - t} : getClientRect();
     if (!dualView()) {
         if (QWidget* page = currentPage()) {
-            setFrame(page, {f.x, f.y, f.width, f.height - t});
+            setFrame(page, pages);
             m_roles.pageWindows()->updateFrame(page);
-            setFrame(window(FOLPanel::Toolbar), toolbarFrame);
             bringToFront(page, true);
-        } else {
-            setFrame(window(FOLPanel::Toolbar), toolbarFrame);
         }
     } else {
         QWidget* left = dualPageWindow(m_nDualLeftIndex);
         QWidget* right = dualPageWindow(m_nDualRightIndex);
-        FOLPageWindowsRole* pages = m_roles.pageWindows();
+        FOLPageWindowsRole* pageWindows = m_roles.pageWindows();
         const bool hidden = (left && !left->isVisible()) || (right && !right->isVisible());
-        if (mayPairAgain && hidden && pages && pages->currentAlbumIndex() != pages->pageCount() - 1 && m_roles.toolbar()) {
+        if (entering && hidden && pageWindows && pageWindows->currentAlbumIndex() != pageWindows->pageCount() - 1 &&
+            m_roles.toolbar()) {
             m_roles.toolbar()->switchOnToDualPageMode();
             left = dualPageWindow(m_nDualLeftIndex);
             right = dualPageWindow(m_nDualRightIndex);
@@ -595,13 +617,23 @@ void FOLWindowLayout::placeFullScreen(bool mayPairAgain)
             left = window(FOLPanel::DualBackdrop);
         if (!right)
             right = window(FOLPanel::DualBackdrop);
-        const double half = std::trunc(f.width * 0.5);
-        const double h = f.height - t;
-        setFrame(left, {f.x, f.y, half, h});
-        setFrame(right, {f.x + half, f.y, half, h});
-        setFrame(window(FOLPanel::Toolbar), toolbarFrame);
+        const auto [leftFrame, rightFrame] = dualHalves(pages);
+        setFrame(left, leftFrame);
+        setFrame(right, rightFrame);
     }
     setBackdropFrame(f, false);
+    if (!entering)
+        raisePanelsOverPages();
+}
+
+void FOLWindowLayout::raisePanelsOverPages()
+{
+    // The pages brought forward (a page step, the next pair) would bury the panels the user
+    // brought back while full screen lasts.
+    for (FOLPanel panel : {FOLPanel::Template, FOLPanel::BigTemplate, FOLPanel::Gallery, FOLPanel::BigGallery,
+                           FOLPanel::Storyboard, FOLPanel::EffectsBox, FOLPanel::SizePanel})
+        if (onScreen(panel))
+            window(panel)->raise();
 }
 
 void FOLWindowLayout::fullScreenModeOff()
@@ -626,6 +658,9 @@ void FOLWindowLayout::fullScreenModeOff()
         if (FOLLibraryPanelsRole* libraries = m_roles.libraryPanels())
             libraries->setSmallTemplateMode();
     }
+    // The effects box full screen put away comes back, unless the user closed it meanwhile.
+    m_flags.m_bIsEffectsBoxVisible = onScreen(FOLPanel::EffectsBox) || m_flags.tm_bIsEffectsBoxVisible;
+    m_flags.tm_bIsEffectsBoxVisible = false;
     if (auto* main = qobject_cast<QMainWindow*>(window(FOLPanel::Backdrop)); main && main->menuWidget())
         main->menuWidget()->show();
     // The arrangement measures from the backdrop again.

@@ -106,9 +106,12 @@ private:
     // A page frame trimmed to the bottom of the bars above the pages.
     FOLScreenRect belowTheBars(FOLScreenRect frame) const;
     void onFramed();
-    // The pages and the toolbar over the whole screen; a dual pair whose windows are not on
-    // the screen is paired again first when `mayPairAgain`.
-    void placeFullScreen(bool mayPairAgain);
+    // The pages and the toolbar over the whole screen, beside the panels the user brought back
+    // meanwhile. As full screen begins (`entering`) the panels do not count, and a dual pair
+    // whose windows are not on the screen is paired again first.
+    void placeFullScreen(bool entering);
+    // The panels on screen in full screen raised over the pages just brought forward.
+    void raisePanelsOverPages();
     // The size and position panel, when shown, on the storyboard's corner again, the
     // storyboard ending where it begins.
     void placeSizePanel();

@@ -65,6 +65,8 @@ public:
     virtual void deselect() {}
     // The album closed: the switches that work on a page go off and grey.
     virtual void albumClosed() {}
+    // Each command button enabled as its command's rules say now.
+    virtual void refreshFromCommands() {}
 };
 
 // A window whose title names the open album and its description (each page window does).

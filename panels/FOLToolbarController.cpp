@@ -432,12 +432,10 @@ FOLInfoPanelRole* FOLToolbarController::openInfoPanel() const
 
 void FOLToolbarController::onBtnFullScreenClk()
 {
+    // Full screen puts the size and position panel away with the other panels, and brings it
+    // back when it ends.
     if (m_sink)
         m_sink(kButtons[FullScreen].selector);
-    // The panel would stand over the full-screen page.
-    FOLController* c = FOLController::sharedController();
-    if (FOLInfoPanelRole* panel = openInfoPanel(); panel && c && c->m_layoutFlags.m_bFullScreenMode)
-        panel->onCancel();
 }
 
 void FOLToolbarController::deselect()

@@ -61,7 +61,7 @@ public:
     // forward).
     using CommandValidator = std::function<bool(const std::string& selector)>;
     void setCommandValidator(CommandValidator validator);
-    void refreshFromCommands();
+    void refreshFromCommands() override;
 
     void setInitStateOfButtons();
     void enableControls(bool enable);

@@ -1050,8 +1050,9 @@ INSTANTIATE_TEST_SUITE_P(Common, DesktopScreens, ::testing::Values("1024x768", "
                          });
 
 // The palettes a user opens and closes, each through its own road: the menu bar's commands,
-// and the photos panel's Effects button clicked with the pointer.
-enum class Palette { Photos, Effects, SizePanel, Templates, BigTemplates, BigGallery, Storyboard };
+// and the photos panel's Effects button clicked with the pointer. Two stand for a state rather
+// than a window: the storyboard put away, and full screen.
+enum class Palette { Photos, Effects, SizePanel, Templates, BigTemplates, BigGallery, Storyboard, StoryboardAway, FullScreen };
 
 const char* nameOf(Palette p)
 {
@@ -1063,6 +1064,8 @@ const char* nameOf(Palette p)
     case Palette::BigTemplates: return "big-template-window";
     case Palette::BigGallery: return "big-gallery";
     case Palette::Storyboard: return "storyboard";
+    case Palette::StoryboardAway: return "storyboard-away";
+    case Palette::FullScreen: return "full-screen";
     }
     return "";
 }
@@ -1077,13 +1080,27 @@ QWidget* windowOf(Stage& stage, Palette p)
     case Palette::BigTemplates: return FOLTemplateController::sharedTemplateController()->otlBigTemplateWin();
     case Palette::BigGallery: return FOLGalleryController::sharedGalleryController()->otlBigGalleryWindow();
     case Palette::Storyboard: return FOLStoryBoardController::sharedStoryBoardController();
+    case Palette::StoryboardAway:
+    case Palette::FullScreen: return nullptr;
     }
     return nullptr;
 }
 
+
 // Opens or closes the palette the way a user does, and waits until it is there or gone.
 void setShown(Stage& stage, Palette p, bool shown)
 {
+    if (p == Palette::StoryboardAway) {
+        setShown(stage, Palette::Storyboard, !shown);
+        return;
+    }
+    if (p == Palette::FullScreen) {
+        bool& on = stage.controller.m_layoutFlags.m_bFullScreenMode;
+        if (on != shown)
+            ASSERT_TRUE(stage.menu("onFullScreen:"));
+        ASSERT_TRUE(waitFor([&] { return on == shown; }, kPatience)) << "full screen did not " << (shown ? "begin" : "end");
+        return;
+    }
     QWidget* w = windowOf(stage, p);
     ASSERT_NE(w, nullptr) << nameOf(p);
     for (int tries = 0; tries < 2 && w->isVisible() != shown; ++tries) {
@@ -1094,6 +1111,8 @@ void setShown(Stage& stage, Palette p, bool shown)
         case Palette::SizePanel: ASSERT_TRUE(stage.menu("onViewInfoWindowONOFF:")); break;
         case Palette::BigTemplates: ASSERT_TRUE(stage.menu("onMinMaxTempGallery:")); break;
         case Palette::BigGallery: ASSERT_TRUE(stage.menu("onMinMaxGallery:")); break;
+        case Palette::StoryboardAway:
+        case Palette::FullScreen: break;
         case Palette::Effects:
             if (FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController(); gallery->isVisible()) {
                 FOLuBitmapButton* effects = gallery->button(FOLGalleryController::kEffects);
@@ -1139,7 +1158,7 @@ class DesktopPalettePairs : public ::testing::TestWithParam<const char*> {};
 // window's included, as the X server shows them. The pairs are those of the size and position
 // panel, which floats above the others, and of the effects box, which the layout lays over the
 // storyboard's end on a low screen, with each other and with every palette whose coming or
-// going moves what they stand on.
+// going moves what they stand on: the storyboard put away and full screen among them.
 TEST_P(DesktopPalettePairs, NoPaletteCoversAnothersControlsWhateverTheOrder)
 {
     FOLInstallProgramWindows();
@@ -1151,12 +1170,14 @@ TEST_P(DesktopPalettePairs, NoPaletteCoversAnothersControlsWhateverTheOrder)
         {Palette::SizePanel, Palette::BigGallery}, {Palette::SizePanel, Palette::Photos},
         {Palette::Effects, Palette::Storyboard},   {Palette::Effects, Palette::Templates},
         {Palette::Effects, Palette::BigTemplates}, {Palette::Effects, Palette::Photos},
+        {Palette::SizePanel, Palette::StoryboardAway}, {Palette::Effects, Palette::StoryboardAway},
+        {Palette::SizePanel, Palette::FullScreen}, {Palette::Effects, Palette::FullScreen},
     };
     onTheDesktop(
         [&](Stage& stage) {
             const NoToolTips quiet;
             const auto startingState = [&] {
-                for (Palette p : {Palette::BigGallery, Palette::BigTemplates, Palette::Effects, Palette::SizePanel})
+                for (Palette p : {Palette::FullScreen, Palette::BigGallery, Palette::BigTemplates, Palette::Effects, Palette::SizePanel})
                     setShown(stage, p, false);
                 for (Palette p : {Palette::Photos, Palette::Templates, Palette::Storyboard})
                     setShown(stage, p, true);

@@ -955,25 +955,75 @@ TEST(DesktopWindows, AMaximisedWindowComesBackToTheSameFrame)
     });
 }
 
+// A click with the pointer on one of the toolbar's buttons.
+bool clickToolbarButton(FOLToolbarController::Button which)
+{
+    QWidget* b = FOLToolbarController::sharedToolbarController()->button(which);
+    return pointer(moveTo(b->mapToGlobal(b->rect().center())) + QStringList{"sleep", "0.1", "click", "1"});
+}
+
 // The size and position panel, which floats over the program's windows, lies where it leaves the
-// page window's and the storyboard's title bar buttons in reach of the pointer on a low screen.
+// page window's and the storyboard's title bar buttons in reach of the pointer on a low screen,
+// and off the page window:
+// with the storyboard shown, and hidden with the toolbar's switch before or after the panel
+// came.
 TEST(DesktopWindows, TheSizePanelLeavesThePagesFrameButtonsFree)
 {
     onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
         QWidget* panel = program.windows.roles().window(FOLPanel::SizePanel);
         ASSERT_NE(panel, nullptr);
-        ASSERT_TRUE(program.menu("onViewInfoWindowONOFF:"));
-        ASSERT_TRUE(waitFor([&] { return standsFramed(panel); }, kPatience)) << "the size and position panel did not come up";
-        settle();
-        for (QWidget* w : {program.page(), static_cast<QWidget*>(FOLStoryBoardController::sharedStoryBoardController())})
-            for (int button = 0; button < 3; ++button) {
-                const QPoint at = titleButton(w, button);
-                EXPECT_TRUE(liesWithin(xid(w), topLevelUnder(at)))
-                    << w->metaObject()->className() << "'s title bar button " << button << " at (" << at.x() << ", " << at.y()
-                    << ") is covered; panel " << frameText(frameOf(xid(panel))).toStdString() << ", window "
-                    << frameText(frameOf(xid(w))).toStdString();
-            }
-        screenshot(QStringLiteral("size-panel-beside-the-page"));
+        QWidget* storyboard = FOLStoryBoardController::sharedStoryBoardController();
+        struct Row {
+            const char* name;
+            bool hideStoryboardBefore, hideStoryboardAfter;
+        };
+        const Row rows[] = {{"storyboard-shown", false, false},
+                            {"storyboard-hidden-first", true, false},
+                            {"storyboard-hidden-after", false, true}};
+        const auto setStoryboard = [&](bool shown) {
+            if (storyboard->isVisible() != shown)
+                ASSERT_TRUE(clickToolbarButton(FOLToolbarController::ShowHideStoryBoard));
+            ASSERT_TRUE(waitFor([&] { return storyboard->isVisible() == shown; }, kPatience))
+                << "the storyboard did not " << (shown ? "come" : "go");
+        };
+        const auto setPanel = [&](bool shown) {
+            if (panel->isVisible() != shown)
+                ASSERT_TRUE(program.menu("onViewInfoWindowONOFF:"));
+            ASSERT_TRUE(waitFor([&] { return shown ? standsFramed(panel) : !panel->isVisible(); }, kPatience))
+                << "the size and position panel did not " << (shown ? "come up" : "go");
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            ASSERT_NO_FATAL_FAILURE(setPanel(false));
+            ASSERT_NO_FATAL_FAILURE(setStoryboard(!row.hideStoryboardBefore));
+            ASSERT_NO_FATAL_FAILURE(setPanel(true));
+            if (row.hideStoryboardAfter)
+                ASSERT_NO_FATAL_FAILURE(setStoryboard(false));
+            settle();
+            QList<QWidget*> framed{program.page()};
+            if (storyboard->isVisible())
+                framed << storyboard;
+            const auto covered = [&] {
+                QStringList out;
+                for (QWidget* w : framed)
+                    for (int button = 0; button < 3; ++button)
+                        if (const QPoint at = titleButton(w, button); !liesWithin(xid(w), topLevelUnder(at)))
+                            out << QStringLiteral("%1's title bar button %2 at (%3, %4) in %5")
+                                       .arg(QString::fromLatin1(w->metaObject()->className()))
+                                       .arg(button)
+                                       .arg(at.x())
+                                       .arg(at.y())
+                                       .arg(frameText(frameOf(xid(w))));
+                // Nor does it lie over the page's corner: its ruler, its scroll bar, the page itself.
+                if (const QRect over = frameOf(xid(panel)).intersected(frameOf(xid(program.page()))); over.width() > 1 && over.height() > 1)
+                    out << QStringLiteral("the page's corner %1").arg(frameText(over));
+                return out.join(QStringLiteral("; "));
+            };
+            QString seen;
+            EXPECT_TRUE(waitFor([&] { return (seen = covered()).isEmpty(); }, kPatience))
+                << "covered: " << seen.toStdString() << "; panel " << frameText(frameOf(xid(panel))).toStdString();
+            screenshot(QStringLiteral("size-panel-%1").arg(QLatin1String(row.name)));
+        }
     });
 }
 
@@ -1072,28 +1122,68 @@ QString outOfFullScreen(Program& program, int pages)
     return out.join(QStringLiteral("; "));
 }
 
-bool clickToolbarButton(FOLToolbarController::Button which)
+// Where a window is not the one the X server shows at its frame's corners and centre: covered.
+QString coveredWindows(const QList<std::pair<QWidget*, QString>>& windows)
 {
-    QWidget* b = FOLToolbarController::sharedToolbarController()->button(which);
-    return pointer(moveTo(b->mapToGlobal(b->rect().center())) + QStringList{"sleep", "0.1", "click", "1"});
+    QStringList out;
+    for (const auto& [w, name] : windows) {
+        const QRect f = frameOf(xid(w)).adjusted(4, 4, -4, -4);
+        for (const QPoint at : {f.topLeft(), f.topRight(), f.bottomLeft(), f.bottomRight(), f.center()})
+            if (!liesWithin(xid(w), topLevelUnder(at)))
+                out << QStringLiteral("%1 at (%2, %3)").arg(name).arg(at.x()).arg(at.y());
+    }
+    return out.join(QStringLiteral(", "));
 }
 
-class DesktopFullScreen : public ::testing::TestWithParam<bool> {};
+// How full screen is entered in a run of the test below.
+struct FullScreenRun {
+    const char* name;
+    bool dual;
+    // Through the toolbar's button rather than the View menu.
+    bool byToolbar;
+};
+
+class DesktopFullScreen : public ::testing::TestWithParam<FullScreenRun> {};
+
+// Full screen has ended as its own button ends it: the palettes expected, the menu bar, the
+// full-screen switch off and the album commands enabled.
+void expectFullScreenLeft(Program& program, const QStringList& expected, const QString& what)
+{
+    EXPECT_TRUE(waitFor([&] { return !program.controller.m_layoutFlags.m_bFullScreenMode; }, kPatience))
+        << what.toStdString() << ": full screen lasts";
+    settle();
+    const QWidget* menuBar = program.windows.backdrop()->menuWidget();
+    EXPECT_TRUE(waitFor([&] { return palettesShown(program) == expected && menuBar->isVisible(); }, kPatience))
+        << what.toStdString() << ": expected " << expected.join(", ").toStdString() << ", shown "
+        << palettesShown(program).join(", ").toStdString() << "; menu bar " << (menuBar->isVisible() ? "shown" : "hidden");
+    auto* toolbar = FOLToolbarController::sharedToolbarController();
+    EXPECT_EQ(toolbar->button(FOLToolbarController::FullScreen)->state(), 0) << what.toStdString() << ": the full-screen switch stays on";
+    for (const auto button : {FOLToolbarController::NewAlbum, FOLToolbarController::OpenAlbum})
+        EXPECT_TRUE(toolbar->button(button)->isEnabled()) << what.toStdString() << ": toolbar button " << int(button) << " stays disabled";
+}
 
 // Full screen in the single and the dual-page view, with the effects box and the size and
-// position panel open: every palette goes away and the pages take the whole screen below the
-// toolbar; Page Down and a click on the left page's title bar keep that arrangement; full
-// screen left through the toolbar's button brings back the same palettes and the menu bar.
+// position panel open, entered through the View menu or the toolbar's button: every palette goes
+// away and the pages take the whole screen below the toolbar; Page Down and a click on the left
+// page's title bar keep that arrangement. The storyboard, the template panel and the photos
+// panel brought back with the toolbar's switches stay in sight beside the pages after Page Up;
+// the effects box opened and closed again meanwhile stays closed. Full screen left through the
+// toolbar's button brings back the palettes that were open, the menu bar and the toolbar's
+// album commands.
 TEST_P(DesktopFullScreen, ThePalettesStayAwayUntilFullScreenEnds)
 {
-    const bool dual = GetParam();
-    onTheDesktop(QStringLiteral("1024x768x24"), [dual](Program& program) {
-        const QString view = dual ? QStringLiteral("dual") : QStringLiteral("single");
+    const FullScreenRun run = GetParam();
+    const bool dual = run.dual;
+    onTheDesktop(QStringLiteral("1024x768x24"), [&](Program& program) {
+        const QString view = QString::fromLatin1(run.name);
         FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
         QWidget* box = program.windows.roles().window(FOLPanel::EffectsBox);
         ASSERT_TRUE(box && waitFor([&] { return gallery->isVisible(); }, kPatience));
         FOLuBitmapButton* effects = gallery->button(FOLGalleryController::kEffects);
-        ASSERT_TRUE(pointer(moveTo(effects->mapToGlobal(effects->rect().center())) + QStringList{"click", "1"}));
+        const auto clickEffects = [&] {
+            return pointer(moveTo(effects->mapToGlobal(effects->rect().center())) + QStringList{"sleep", "0.1", "click", "1"});
+        };
+        ASSERT_TRUE(clickEffects());
         ASSERT_TRUE(waitFor([&] { return box->isVisible(); }, kPatience));
         ASSERT_TRUE(program.menu("onViewInfoWindowONOFF:"));
         ASSERT_TRUE(waitFor([&] { return program.windows.roles().window(FOLPanel::SizePanel)->isVisible(); }, kPatience));
@@ -1106,8 +1196,9 @@ TEST_P(DesktopFullScreen, ThePalettesStayAwayUntilFullScreenEnds)
         settle();
         const QStringList before = palettesShown(program);
         const int pages = dual ? 2 : 1;
-        ASSERT_TRUE(program.menu("onFullScreen:"));
+        ASSERT_TRUE(run.byToolbar ? clickToolbarButton(FOLToolbarController::FullScreen) : program.menu("onFullScreen:"));
         ASSERT_TRUE(waitFor([&] { return program.controller.m_layoutFlags.m_bFullScreenMode; }, kPatience));
+        EXPECT_EQ(toolbar->button(FOLToolbarController::FullScreen)->state(), 1) << "the full-screen switch is off";
         QString wrong;
         const auto holds = [&](const QString& when) {
             settle();
@@ -1119,11 +1210,17 @@ TEST_P(DesktopFullScreen, ThePalettesStayAwayUntilFullScreenEnds)
 
         // The next page with the key, sent to the page in front.
         CAlbumManager* album = program.controller.albumData();
-        const int index = album->getIndex(program.controller.getActiveDoc());
-        ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(program.page()); }, kPatience)) << "the page has not the keys";
-        ASSERT_TRUE(pointer({"key", "Next"}));
-        EXPECT_TRUE(waitFor([&] { return album->getIndex(program.controller.getActiveDoc()) > index; }, kPatience))
-            << "Page Down did not step the page";
+        const auto pageStep = [&](bool down, const char* when) {
+            const int index = album->getIndex(program.controller.getActiveDoc());
+            ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(program.page()); }, kPatience))
+                << when << ": the page has not the keys";
+            ASSERT_TRUE(pointer({"key", down ? "Next" : "Prior"}));
+            EXPECT_TRUE(waitFor([&] {
+                const int now = album->getIndex(program.controller.getActiveDoc());
+                return down ? now > index : now < index;
+            }, kPatience)) << when << ": " << (down ? "Page Down" : "Page Up") << " did not step the page";
+        };
+        ASSERT_NO_FATAL_FAILURE(pageStep(true, "full screen"));
         holds(QStringLiteral("page-down"));
 
         // A click on the left page's title bar.
@@ -1134,22 +1231,112 @@ TEST_P(DesktopFullScreen, ThePalettesStayAwayUntilFullScreenEnds)
         ASSERT_TRUE(pointer(moveTo(title) + QStringList{"sleep", "0.1", "click", "1"}));
         holds(QStringLiteral("title-bar-click"));
 
-        // Left through the toolbar's button: the menu bar is away.
-        ASSERT_TRUE(clickToolbarButton(FOLToolbarController::FullScreen));
-        ASSERT_TRUE(waitFor([&] { return !program.controller.m_layoutFlags.m_bFullScreenMode; }, kPatience));
-        EXPECT_TRUE(waitFor([&] { return palettesShown(program) == before && program.windows.backdrop()->menuWidget()->isVisible(); },
+        // Panels brought back with the toolbar's switches while full screen lasts: the next page
+        // comes beside them, not over them.
+        const QList<std::pair<QWidget*, QString>> brought{
+            {FOLStoryBoardController::sharedStoryBoardController(), "storyboard"},
+            {FOLTemplateController::sharedTemplateController(), "template panel"},
+            {gallery, "photos panel"}};
+        for (const auto button :
+             {FOLToolbarController::ShowHideStoryBoard, FOLToolbarController::ShowHideTemplateBox, FOLToolbarController::ShowHideGallery})
+            ASSERT_TRUE(clickToolbarButton(button));
+        ASSERT_TRUE(waitFor([&] { return std::all_of(brought.begin(), brought.end(), [](const auto& p) { return standsFramed(p.first); }); },
                             kPatience))
-            << view.toStdString() << ": shown before " << before.join(", ").toStdString() << ", after "
-            << palettesShown(program).join(", ").toStdString() << "; menu bar "
-            << (program.windows.backdrop()->menuWidget()->isVisible() ? "shown" : "hidden");
+            << "the toolbar's switches did not bring the panels back";
+        // Back, as the demo album's last page is reached.
+        ASSERT_NO_FATAL_FAILURE(pageStep(false, "panels brought back"));
         settle();
+        const auto buried = [&] {
+            QStringList out;
+            if (const QString c = coveredWindows(brought); !c.isEmpty())
+                out << QStringLiteral("covered: ") + c;
+            for (QWidget* page : pagesShown(program))
+                for (const auto& [panel, name] : brought)
+                    if (const QRect over = frameOf(xid(page)).intersected(frameOf(xid(panel))); over.width() > 2 && over.height() > 2)
+                        out << QStringLiteral("a page at %1 over the %2 at %3")
+                                   .arg(frameText(frameOf(xid(page))), name, frameText(frameOf(xid(panel))));
+            return out.join(QStringLiteral("; "));
+        };
+        EXPECT_TRUE(waitFor([&] { return (wrong = buried()).isEmpty(); }, kPatience)) << view.toStdString() << ": " << wrong.toStdString();
+        screenshot(QStringLiteral("full-screen-%1-panels-back").arg(view));
+
+        // The effects box opened from the photos panel and closed with its frame's button.
+        for (int tries = 0; tries < 2 && !box->isVisible(); ++tries) {
+            ASSERT_TRUE(clickEffects());
+            waitFor([&] { return standsFramed(box); }, kPatience);
+        }
+        ASSERT_TRUE(standsFramed(box)) << "the effects box did not open in full screen";
+        settle();
+        ASSERT_TRUE(pressTitleButton(box, 0));
+        ASSERT_TRUE(waitFor([&] { return !box->isVisible(); }, kPatience)) << "the effects box did not close";
+        settle();
+
+        // Left through the toolbar's button: the palettes open before, but for the box the user
+        // closed, and the menu bar.
+        QStringList expected = before;
+        expected.removeAll(QStringLiteral("effects box"));
+        ASSERT_TRUE(clickToolbarButton(FOLToolbarController::FullScreen));
+        expectFullScreenLeft(program, expected, view);
+        EXPECT_TRUE(toolbar->button(FOLToolbarController::CloseAlbum)->isEnabled()) << "Close Album stays disabled";
         screenshot(QStringLiteral("full-screen-%1-left").arg(view));
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, DesktopFullScreen, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
-    return std::string(info.param ? "Dual" : "Single");
-});
+INSTANTIATE_TEST_SUITE_P(Views, DesktopFullScreen,
+                         ::testing::Values(FullScreenRun{"Single", false, false}, FullScreenRun{"DualByToolbar", true, true}),
+                         [](const ::testing::TestParamInfo<FullScreenRun>& info) { return std::string(info.param.name); });
+
+// Beside the big gallery window the full-screen switch stays off both ways, and full screen puts
+// the big gallery and the storyboard away and brings them back.
+TEST(DesktopWindows, BesideTheBigGalleryTheFullScreenSwitchStaysOff)
+{
+    onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
+        FOLGalleryController* gallery = FOLGalleryController::sharedGalleryController();
+        QWidget* big = gallery->otlBigGalleryWindow();
+        ASSERT_TRUE(program.menu("onMinMaxGallery:"));
+        ASSERT_TRUE(waitFor([&] { return big && standsFramed(big); }, kPatience)) << "the big gallery did not come";
+        settle();
+        const QStringList before = palettesShown(program);
+        auto* toolbar = FOLToolbarController::sharedToolbarController();
+        ASSERT_TRUE(clickToolbarButton(FOLToolbarController::FullScreen));
+        ASSERT_TRUE(waitFor([&] { return program.controller.m_layoutFlags.m_bFullScreenMode; }, kPatience));
+        settle();
+        EXPECT_EQ(toolbar->button(FOLToolbarController::FullScreen)->state(), 0) << "entered: the full-screen switch is on";
+        EXPECT_TRUE(waitFor([&] { return !big->isVisible() && !FOLStoryBoardController::sharedStoryBoardController()->isVisible(); },
+                            kPatience))
+            << "shown in full screen: " << palettesShown(program).join(", ").toStdString();
+        screenshot(QStringLiteral("full-screen-big-gallery"));
+        ASSERT_TRUE(clickToolbarButton(FOLToolbarController::FullScreen));
+        ASSERT_TRUE(waitFor([&] { return !program.controller.m_layoutFlags.m_bFullScreenMode; }, kPatience));
+        EXPECT_EQ(toolbar->button(FOLToolbarController::FullScreen)->state(), 0) << "left: the full-screen switch is on";
+        EXPECT_TRUE(waitFor([&] { return palettesShown(program) == before; }, kPatience))
+            << "before " << before.join(", ").toStdString() << ", after " << palettesShown(program).join(", ").toStdString();
+    });
+}
+
+// Closing the last page window with its frame's button ends full screen, which has no way out
+// without a page, and comes back to the same state as full screen's own button: the palettes
+// that were open, the menu bar, the full-screen switch off and the album commands enabled.
+TEST(DesktopWindows, ClosingTheLastPageEndsFullScreenAsItsButtonDoes)
+{
+    onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
+        QWidget* box = program.windows.roles().window(FOLPanel::EffectsBox);
+        ASSERT_TRUE(program.menu("onEffectsMenuClk:"));
+        ASSERT_TRUE(waitFor([&] { return box->isVisible(); }, kPatience)) << "the effects box did not open";
+        settle();
+        const QStringList before = palettesShown(program);
+        ASSERT_TRUE(clickToolbarButton(FOLToolbarController::FullScreen));
+        ASSERT_TRUE(waitFor([&] { return program.controller.m_layoutFlags.m_bFullScreenMode && !box->isVisible(); }, kPatience));
+        settle();
+        QWidget* page = program.page();
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(pressTitleButton(page, 0));
+        ASSERT_TRUE(waitFor([&] { return program.controller.documentController().documentCount() == 0; }, kPatience))
+            << "the page did not close";
+        expectFullScreenLeft(program, before, QStringLiteral("the last page closed"));
+        screenshot(QStringLiteral("full-screen-ended-with-the-last-page"));
+    });
+}
 
 // Every place a page window is given as it shows, before the window manager maps it, that
 // does not lie inside the available area below the menu bar: the window manager puts such a

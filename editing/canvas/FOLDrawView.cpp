@@ -369,40 +369,46 @@ void FOLDrawView::processFullScreen()
     FOLController* c = appController();
     if (!c)
         return;
-    const bool wasOn = c->m_layoutFlags.m_bFullScreenMode;
     FOLControllerWindows* windows = c->windows();
     FOLWindowRoles* roles = windows ? windows->windowRoles() : nullptr;
-    if (windows) {
-        if (wasOn) {
+    const FOLLibraryPanelsRole* libraries = roles ? roles->libraryPanels() : nullptr;
+    const int viewMode = libraries ? libraries->viewMode() : 0;
+    if (viewMode != 0 && viewMode != 1)
+        return;
+    if (c->m_layoutFlags.m_bFullScreenMode) {
+        // The one way out, which every other road takes too.
+        if (windows)
             windows->fullScreenModeOff();
-        } else {
-            windows->fullScreenModeOn();
-            // The panels go away while full screen lasts; the layout remembers which were shown
-            // and brings exactly those back when it ends.
-            const FOLLibraryPanelsRole* libraries = roles ? roles->libraryPanels() : nullptr;
-            const int viewMode = libraries ? libraries->viewMode() : 0;
-            static constexpr FOLPanel kSmallPanelsView[] = {FOLPanel::Template,   FOLPanel::Gallery,    FOLPanel::Storyboard,
-                                                            FOLPanel::EffectsBox, FOLPanel::SizePanel,  FOLPanel::BigGallery,
-                                                            FOLPanel::BigTemplate};
-            static constexpr FOLPanel kBigGalleryView[] = {FOLPanel::Storyboard, FOLPanel::EffectsBox, FOLPanel::BigGallery,
-                                                           FOLPanel::SizePanel};
-            const auto orderOut = [roles](const auto& panels) {
-                for (FOLPanel panel : panels)
-                    if (QWidget* w = roles->window(panel); w && w->isVisible())
-                        w->hide();
-            };
-            if (roles && viewMode == 0)
-                orderOut(kSmallPanelsView);
-            else if (roles && viewMode == 1)
-                orderOut(kBigGalleryView);
-        }
+        c->m_layoutFlags.m_bFullScreenMode = false;
+        return;
     }
-    c->m_layoutFlags.m_bFullScreenMode = !wasOn;
+    // A photo being cropped keeps the arrangement it has.
+    if (c->editMode() != 0)
+        return;
+    if (windows) {
+        windows->fullScreenModeOn();
+        // The panels go away while full screen lasts; the layout remembers which were shown
+        // and brings exactly those back when it ends.
+        static constexpr FOLPanel kSmallPanelsView[] = {FOLPanel::Template,   FOLPanel::Gallery,    FOLPanel::Storyboard,
+                                                        FOLPanel::EffectsBox, FOLPanel::SizePanel,  FOLPanel::BigGallery,
+                                                        FOLPanel::BigTemplate};
+        static constexpr FOLPanel kBigGalleryView[] = {FOLPanel::Storyboard, FOLPanel::EffectsBox, FOLPanel::BigGallery,
+                                                       FOLPanel::SizePanel};
+        const auto orderOut = [roles](const auto& panels) {
+            for (FOLPanel panel : panels)
+                if (QWidget* w = roles->window(panel); w && w->isVisible())
+                    w->hide();
+        };
+        if (roles)
+            viewMode == 0 ? orderOut(kSmallPanelsView) : orderOut(kBigGalleryView);
+    }
+    c->m_layoutFlags.m_bFullScreenMode = true;
     // While full screen lasts the album commands of the toolbar (close, new, open, Save As,
-    // export, e-mail, print and the slideshow) are disabled; afterwards enabled again.
+    // export, e-mail, print and the slideshow) are disabled. The full-screen switch lights up
+    // in the small panels' view only: beside the big gallery it stays off.
     if (FOLToolbarRole* toolbar = roles ? roles->toolbar() : nullptr) {
-        const FOLLibraryPanelsRole* libraries = roles->libraryPanels();
-        toolbar->setCropMode(false, libraries && libraries->viewMode() == 1, !wasOn);
+        toolbar->setCropMode(false, viewMode == 1, true);
+        toolbar->setButtonState(FOLToolbarButton::FullScreen, viewMode == 0);
     }
 }
 

@@ -389,7 +389,8 @@ TEST_F(ToolbarCommands, SizePanelFollowsTheLockTheSelectionAndFullScreen)
     clickSelect({rect()});
     click(button(FOLToolbarController::LockUnlock));
     EXPECT_TRUE(panel.calls.empty());
-    // Going full screen closes it; leaving full screen does not open it.
+    // The full-screen button leaves an open panel open both ways: full screen puts it away
+    // with the other panels and brings it back when it ends.
     FOLLayoutFlags& flags = m_controller->m_layoutFlags;
     m_toolbar->setCommandSink([&flags](const std::string& s) {
         if (s == "onFullScreen:")
@@ -398,13 +399,11 @@ TEST_F(ToolbarCommands, SizePanelFollowsTheLockTheSelectionAndFullScreen)
     flags.m_bFullScreenMode = false;
     panel.open = true;
     click(button(FOLToolbarController::FullScreen));
-    EXPECT_EQ(panel.calls, Calls{"cancel"});
-    EXPECT_FALSE(panel.open);
-    panel.open = true;
-    panel.calls.clear();
+    EXPECT_TRUE(flags.m_bFullScreenMode);
     click(button(FOLToolbarController::FullScreen));
     EXPECT_FALSE(flags.m_bFullScreenMode);
     EXPECT_TRUE(panel.calls.empty());
+    EXPECT_TRUE(panel.open);
     m_windows->roles().setInfoPanel(nullptr);
 }
 
