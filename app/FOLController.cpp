@@ -1129,7 +1129,11 @@ void FOLController::bringPageToFront(FOLDocument& document)
     // Its window may have been ordered out while another page was in front.
     window->show();
     window->raise();
-    window->activateWindow();
+    // Asked only of a window that is not active yet: this runs when a page window becomes
+    // active too, and the dual view asks both of its pages in turn, so each answer would ask
+    // again without end.
+    if (!window->isActiveWindow())
+        window->activateWindow();
     if (m_windows)
         m_windows->reArrangeWindows();
     hideOtherPageWindows(document);

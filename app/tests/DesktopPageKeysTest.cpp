@@ -768,7 +768,7 @@ TEST(DesktopPageKeys, TheGallerysCommandKeysReachItFromThePage)
         };
         for (const auto& row : switches) {
             SCOPED_TRACE(row.keys);
-            ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(scene.view->window()); }, 5000))
+            ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(scene.view->window()); }, kPatience))
                 << "the keys are with " << activeName(scene);
             ASSERT_TRUE(press({QString::fromLatin1(row.keys)}));
             // A key that does nothing is seen to do nothing once the keys after it are done.
@@ -786,7 +786,7 @@ TEST(DesktopPageKeys, TheGallerysCommandKeysReachItFromThePage)
         ASSERT_TRUE(waitFor([&] { return list->getSelectedItemCount() == 1; }, kPatience)) << "the click chose no photo";
         for (const char* keys : {"F7", "ctrl+F7"}) {
             SCOPED_TRACE(keys);
-            ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(scene.view->window()); }, 5000))
+            ASSERT_TRUE(waitFor([&] { return activeWindow() == xid(scene.view->window()); }, kPatience))
                 << "the keys are with " << activeName(scene);
             ASSERT_TRUE(press({QString::fromLatin1(keys)}));
             settle();
