@@ -854,9 +854,6 @@ void FOLGalleryController::switchWindowsForCrop(bool cropping)
     enableWindow(FOLPanel::Storyboard, !cropping);
     if (r && r->toolbar())
         r->toolbar()->setCropMode(cropping, big, fullScreen);
-    if (!cropping && fullScreen)
-        for (int tag : {kBigGallery, kLasso, kRetintor})
-            button(tag)->setEnabled(false);
     // Add puts the chosen pictures on the page, As Background a chosen photo: back from crop
     // mode each waits for one. The buttons that act on the page's selection and background
     // follow the page again, not the blanket switch-on above.
@@ -872,6 +869,9 @@ void FOLGalleryController::switchWindowsForCrop(bool cropping)
         }
         enableAsBackground();
     }
+    if (!cropping && fullScreen)
+        for (int tag : {kBigGallery, kLasso, kRetintor})
+            button(tag)->setEnabled(false);
     for (FOLuBitmapButton* crop : {button(kCrop), bigButton(kCrop)}) {
         crop->setEnabled(true);
         crop->setToolTip(text(cropping ? "IDS_EXIT_CROP" : "ID_GALERY_TOOLTIP_Crop"));
