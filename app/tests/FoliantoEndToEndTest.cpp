@@ -332,7 +332,7 @@ void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLContr
     // Saved under a name in the save panel (the own-size album, named in the wizard, where the
     // wizard said, with no panel), closed and opened again: the pages hold the same objects
     // and photos.
-    QString albumFile = QFileInfo(album->get_LBM_FilePath()).absolutePath() + QStringLiteral("/Summer.xlb");
+    const QString albumFile = QFileInfo(album->get_LBM_FilePath()).absolutePath() + QStringLiteral("/Summer.xlb");
     if (road.ownSize) {
         ASSERT_EQ(album->get_LBM_FilePath(), albumFile);
         ASSERT_TRUE(QFile::resize(albumFile, 0));
