@@ -518,7 +518,8 @@ TEST_F(BigGallery, AfterCropModeTheButtonsFollowThePickedPicture)
         std::vector<std::pair<int, bool>> lit;  // button tag, lit
     };
     const Row rows[] = {
-        {"small pane, photo", false, 0, {{G::kRemoveBorder, false}, {G::kRemoveMask, false}, {G::kLasso, true}, {G::kRetintor, true}}},
+        {"small pane, photo", false, 0,
+         {{G::kRemoveBorder, false}, {G::kRemoveMask, false}, {G::kLasso, true}, {G::kRetintor, true}}},
         {"small pane, clip-art", false, 1, {{G::kLasso, false}, {G::kRetintor, false}, {G::kRemoveMask, false}}},
         {"big window, photo", true, 0, {{G::kRemoveBorder, false}, {G::kRemoveMask, false}, {G::kLasso, true}}},
         {"big window, clip-art", true, 1, {{G::kRemoveBorder, false}, {G::kLasso, false}}},
@@ -634,7 +635,8 @@ TEST_F(BigGallery, CoverOfType4TakesNoPhotoAsBackground)
                 ASSERT_NO_FATAL_FAILURE(waitForListing(gallery));
             ASSERT_EQ(page(), first);
             FOLuBitmapButton* asBackground = road.big ? bigButton(G::kSetAsBG) : panel().button(G::kSetAsBG);
-            EXPECT_EQ(asBackground->isEnabled(), coverType != 4) << "As Background is drawn " << (asBackground->isEnabled() ? "lit" : "grey");
+            EXPECT_EQ(asBackground->isEnabled(), coverType != 4)
+                << "As Background is drawn " << (asBackground->isEnabled() ? "lit" : "grey");
         }
     }
     album.setHasCoverPage(hadCover);
