@@ -1,4 +1,5 @@
 #include "FOLMac_Edtr_Controller.h"
+#include "FOLDesktopOpener.h"
 #include "FOLMac_Edtr_Alert.h"
 #include "FOLMac_Edtr_Bitmap.h"
 #include "FOLMac_Edtr_Controls.h"
@@ -24,7 +25,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -1769,7 +1769,10 @@ void FOLMac_Edtr_Controller::onShowHelp()
         FOLMac_Edtr_Alert::run(nullptr, FOLMac_Edtr_Alert::text("IDS_MSG_HELP"), {"OK"}, QStringLiteral("Error"));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    // The desktop's opener, watched to its end: a desktop with no program for PDF documents
+    // is said so, as the album designer says it.
+    FOLOpenWithDesktopProgram(QUrl::fromLocalFile(help).toString(), help, nullptr, "IDS_HELP_NO_PDF_PROGRAM",
+                              "IDS_HELP_NOT_SHOWN");
 }
 
 void FOLMac_Edtr_Controller::onViewer()

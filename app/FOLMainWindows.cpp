@@ -28,7 +28,7 @@
 #include "FOLMacPreferencesController.h"
 #include "FOLPagePrinting.h"
 #include "FOLScreenGeometry.h"
-#include "FOLSlideShowShow.h"
+#include "FOLDesktopOpener.h"
 #include "FOLSplashScreen.h"
 #include "FOLStringTable.h"
 #include "FOLUnits.h"

@@ -1,7 +1,5 @@
 #include "FOLGallery.h"
 
-#include "CAlbumConfigData.h"
-#include "CAlbumManager.h"
 #include "CAppInfo.h"
 #include "CCategoryInfo.h"
 #include "CPaintLine.h"
@@ -279,7 +277,8 @@ void FOLGallery::onClick(int index, const QString& path)
     const bool thumbs = m_ctrl->getSelectedItemCount() > 0;
     // A click that took the last thumbnail out of the selection leaves nothing to set.
     if (kind == 3)
-        (m_big ? m_panel->bigButton(FOLGalleryController::kSetAsBG) : m_panel->btmParentButtonBG())->setEnabled(thumbs);
+        (m_big ? m_panel->bigButton(FOLGalleryController::kSetAsBG) : m_panel->btmParentButtonBG())
+            ->setEnabled(thumbs && m_panel->pageTakesPhotoBackground());
     if (thumbs && (kind == 2 || kind == 3 || kind == 4))
         add->setEnabled(true);
     if (!v->selection().empty() && (kind == 7 || kind == 8)) {
@@ -292,12 +291,6 @@ void FOLGallery::onClick(int index, const QString& path)
             m_panel->bigButton(FOLGalleryController::kAdd)->setEnabled(false);
         }
     }
-    // The first page of an album whose cover is of type 4 takes no photo as its background.
-    FOLDocument* page = v->folDocument();
-    CAlbumManager* album = page ? page->getAlbum() : nullptr;
-    if (album && album->hasCoverPage() && CAlbumConfigData::sharedInstance().GetCoverType() == 4 &&
-        album->getIndex(page) == 0)
-        (m_big ? m_panel->bigButton(FOLGalleryController::kSetAsBG) : m_panel->btmParentButtonBG())->setEnabled(false);
 }
 
 void FOLGallery::onRightClicked(int index, const QString& path)

@@ -860,20 +860,24 @@ void FOLGalleryController::switchWindowsForCrop(bool cropping)
     enableWindow(FOLPanel::Storyboard, !cropping);
     if (r && r->toolbar())
         r->toolbar()->setCropMode(cropping, big, fullScreen);
+    // Add puts the chosen pictures on the page, As Background a chosen photo: back from crop
+    // mode each waits for one. The buttons that act on the page's selection and background
+    // follow the page again, not the blanket switch-on above.
+    if (!cropping) {
+        FOLDrawView* v = getView();
+        button(kAdd)->setEnabled(v && m_dlgGallery->thumbList()->getSelectedItemCount() > 0);
+        bigButton(kAdd)->setEnabled(v && m_bigGallery->thumbList()->getSelectedItemCount() > 0);
+        if (v && v->folDocument()->getEditMode() != FOLDocument::kEditModeCrop) {
+            deselect();
+            if (!v->selection().empty())
+                setValue(v->lastSelectedObject());
+            v->setButtonStates();
+        }
+        enableAsBackground();
+    }
     if (!cropping && fullScreen)
         for (int tag : {kBigGallery, kLasso, kRetintor})
             button(tag)->setEnabled(false);
-    // Add puts the chosen pictures on the page, As Background a chosen photo: back from crop
-    // mode each waits for one.
-    if (!cropping) {
-        const bool page = getView() != nullptr;
-        const bool small = m_dlgGallery->thumbList()->getSelectedItemCount() > 0;
-        const bool large = m_bigGallery->thumbList()->getSelectedItemCount() > 0;
-        button(kAdd)->setEnabled(page && small);
-        bigButton(kAdd)->setEnabled(page && large);
-        button(kSetAsBG)->setEnabled(page && small && nThumbOpenMode == 3);
-        bigButton(kSetAsBG)->setEnabled(page && large && nThumbOpenMode == 3);
-    }
     for (FOLuBitmapButton* crop : {button(kCrop), bigButton(kCrop)}) {
         crop->setEnabled(true);
         crop->setToolTip(text(cropping ? "IDS_EXIT_CROP" : "ID_GALERY_TOOLTIP_Crop"));
@@ -976,7 +980,7 @@ void FOLGalleryController::setValue(CPaintObj* object)
         m_bLastSelObj = false;
         button(kColorBal)->setEnabled(true);
         button(kColorBal)->setState(0);
-        button(kSetAsBG)->setEnabled(m_dlgGallery->thumbList()->getSelectedItemCount() > 0);
+        enableAsBackground();
         button(kCrop)->setEnabled(true);
         const bool clipArt = photo->m_nPaintImg == 1;
         button(kLasso)->setEnabled(!clipArt);
@@ -1098,6 +1102,25 @@ void FOLGalleryController::setRemoveButtons(const FOLRemoveButtons& buttons)
         if (m_bigGallery->thumbList()->getSelectedItemCount() > 0)
             bigButton(kAdd)->setEnabled(true);
     }
+    enableAsBackground();
+}
+
+bool FOLGalleryController::pageTakesPhotoBackground() const
+{
+    FOLDrawView* v = getView();
+    FOLDocument* page = v ? v->folDocument() : nullptr;
+    if (!page || nThumbOpenMode != 3)
+        return false;
+    const CAlbumManager* album = page->getAlbum();
+    return !(album && album->hasCoverPage() && CAlbumConfigData::sharedInstance().GetCoverType() == 4 &&
+             album->getIndex(page) == 0);
+}
+
+void FOLGalleryController::enableAsBackground()
+{
+    const bool takes = pageTakesPhotoBackground();
+    button(kSetAsBG)->setEnabled(takes && m_dlgGallery->thumbList()->getSelectedItemCount() > 0);
+    bigButton(kSetAsBG)->setEnabled(takes && m_bigGallery->thumbList()->getSelectedItemCount() > 0);
 }
 
 void FOLGalleryController::pageInFront(FOLDrawView* view)
@@ -1260,9 +1283,11 @@ void FOLGalleryController::displayPageNo(int n, FOLDocument* document)
     pageInFront(getView());
     button(kPrevious)->setEnabled(true);
     button(kNext)->setEnabled(true);
-    // A page in view takes a new text whatever is selected on it.
+    // A page in view takes a new text whatever is selected on it, and a chosen photo as its
+    // background where it can.
     for (int tag : {kText, kMultiLineText, kShapes})
         button(tag)->setEnabled(true);
+    enableAsBackground();
 }
 
 // --- the big window ------------------------------------------------------------------------------------
@@ -1299,7 +1324,7 @@ void FOLGalleryController::onShowBigGallery()
     m_bigWindow->raise();
     if (getView() && !selected.empty()) {
         bigButton(kAdd)->setEnabled(true);
-        bigButton(kSetAsBG)->setEnabled(nThumbOpenMode == 3);
+        bigButton(kSetAsBG)->setEnabled(pageTakesPhotoBackground());
     }
     if (c && c->windows())
         c->windows()->reArrangeWindows();
@@ -1322,7 +1347,7 @@ void FOLGalleryController::onShowSmallGallery()
     if (getView()) {
         // Both follow the photos still chosen, as they did on the way to the big window.
         button(kAdd)->setEnabled(bigButton(kAdd)->isEnabled() || !selected.empty());
-        button(kSetAsBG)->setEnabled(!selected.empty() && nThumbOpenMode == 3);
+        button(kSetAsBG)->setEnabled(!selected.empty() && pageTakesPhotoBackground());
     }
     if (c && c->windows())
         c->windows()->reArrangeWindows();

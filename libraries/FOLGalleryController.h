@@ -124,6 +124,9 @@ public:
     // The big window's share of the two above.
     void bigSetValue(CPaintObj* object);
     void bigDeselect();
+    // A photo chosen in the photo library can become the background of the page in front:
+    // there is one, and it is not the first page of an album whose cover is of type 4.
+    bool pageTakesPhotoBackground() const;
 
     // Pages.
     void navigateLeftClk();
@@ -206,6 +209,9 @@ private:
     void buildBigWindow();
     // One page (or spread) back (-1) or on (1).
     void navigate(int step);
+    // Both windows' As Background lit exactly while their list has a photo chosen for the
+    // page in front to take.
+    void enableAsBackground();
     // The button of a library in the small panel and the big window.
     static int tagOfListMode(int listMode);
     void setAddTitle(int listMode);

@@ -37,6 +37,7 @@
 #include <QMessageBox>
 #include <QApplication>
 #include <QAbstractButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
 #include <QPointer>
@@ -1874,4 +1875,100 @@ TEST_F(RetintorProgram, SaveAsAsksBeforeReplacingAFile)
         EXPECT_EQ(contents() == mine, kept);
         EXPECT_EQ(doc->isDocumentEdited(), kept);
     }
+}
+
+// Help, from the toolbar and from the Help menu, on a desktop whose opener finds no program
+// for PDF documents (xdg-open's status 3) or whose program fails to show it: the user is told
+// which, and where the help document lies, as the album designer tells it.
+TEST_F(RetintorProgram, HelpSaysSoWhenNoProgramShowsIt)
+{
+    QDir().mkpath(app + "/Resources");
+    ASSERT_TRUE(QFile::copy(QString(FOL_TEST_APP_DIR) + "/Resources/English.strings", app + "/Resources/English.strings"));
+    FOLStringTable::resetShared();
+    const auto resetTable = qScopeGuard([] { FOLStringTable::resetShared(); });
+    QDir().mkpath(app + "/Help");
+    const QString help = app + "/Help/Retintor.pdf";
+    {
+        QFile pdf(help);
+        ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+        pdf.write("%PDF-1.4\n");
+    }
+    // The desktop's opener stands in the test's own folder, first on the path.
+    const QString bin = dir.path() + "/bin";
+    QDir().mkpath(bin);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + path);
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    const auto opener = [&](const char* body) {
+        QFile script(bin + "/xdg-open");
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(QByteArray("#!/bin/sh\n") + body);
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    };
+
+    FOLMac_Edtr_Controller controller;
+    ASSERT_NE(startWith(controller, photoOf("a.png", 64, 48)), nullptr);
+    auto* bar = controller.backgroundWindow()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAction* helpItem = nullptr;
+    for (QAction* title : bar->actions())
+        if (title->menu())
+            for (QAction* item : title->menu()->actions())
+                if (item->text() == FOLMac_Edtr_Alert::text("ID_MENU_EDIT_RTNTORHELP"))
+                    helpItem = item;
+    ASSERT_NE(helpItem, nullptr);
+    FOLuBitmapButton* helpButton = controller.toolbar()->button("Help");
+    ASSERT_NE(helpButton, nullptr);
+
+    const struct {
+        const char* road;
+        std::function<void()> press;
+        const char* opener;
+        const char* said;
+    } rows[] = {
+        {"toolbar", [&] { helpButton->click(); }, "exit 3\n", "IDS_HELP_NO_PDF_PROGRAM"},
+        {"menu", [&] { helpItem->trigger(); }, "exit 3\n", "IDS_HELP_NO_PDF_PROGRAM"},
+        {"toolbar", [&] { helpButton->click(); }, "exit 4\n", "IDS_HELP_NOT_SHOWN"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.road) + ", " + row.said);
+        ASSERT_NO_FATAL_FAILURE(opener(row.opener));
+        alerts.clear();
+        row.press();
+        QElapsedTimer waited;
+        waited.start();
+        while (alerts.isEmpty() && waited.elapsed() < 20000)
+            FOLTestEventLoop::turn();
+        ASSERT_FALSE(alerts.isEmpty()) << "nothing was said within 20 s of Help";
+        EXPECT_EQ(alerts, QStringList{FOLMac_Edtr_Alert::text(QString::fromLatin1(row.said), QDir::toNativeSeparators(help))});
+    }
+
+    // The alert itself, as the user sees it: grabbed and closed from inside its own loop.
+    FOLMac_Edtr_Alert::setAnswerer(nullptr);
+    ASSERT_NO_FATAL_FAILURE(opener("exit 3\n"));
+    QString said;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        said = box->informativeText();
+        icon = box->icon();
+        QDir().mkpath("grabs");
+        EXPECT_TRUE(box->grab().save("grabs/retintor-help-no-pdf-program.png"));
+        box->done(0);
+    });
+    poll.start(50);
+    helpButton->click();
+    QElapsedTimer waited;
+    waited.start();
+    while (said.isEmpty() && waited.elapsed() < 20000)
+        FOLTestEventLoop::turn();
+    poll.stop();
+    ASSERT_FALSE(said.isEmpty()) << "no alert within 20 s of Help";
+    EXPECT_EQ(said, FOLMac_Edtr_Alert::text(QStringLiteral("IDS_HELP_NO_PDF_PROGRAM"), QDir::toNativeSeparators(help)));
+    EXPECT_EQ(icon, QMessageBox::Critical);
 }

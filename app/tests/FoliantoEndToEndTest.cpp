@@ -50,6 +50,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -211,8 +212,19 @@ struct Placed {
     FOLRect frame;  // where it lies on the page
 };
 
+// A road through the new-album wizard: the lab's first product as the wizard proposes it, or
+// "Your own size" with a new size the user types (in inches at a resolution).
+struct Road {
+    const char* name;
+    bool ownSize;
+    QSize inches;  // own size only
+    int dpi;
+};
+
+void PrintTo(const Road& road, std::ostream* os) { *os << road.name; }
+
 // From the new album made to its order read back; ends the run.
-void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLController& controller)
+void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLController& controller, const Road& road)
 {
     auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
     ASSERT_TRUE(windows);
@@ -221,7 +233,9 @@ void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLContr
     CAlbumManager* album = controller.albumData();
     ASSERT_TRUE(album);
     const int pageCount = album->getNoOfAlbumPages();
-    ASSERT_GE(pageCount, 2);
+    // An album of the user's own size starts with one page; a product's has two at least.
+    ASSERT_GE(pageCount, road.ownSize ? 1 : 2);
+    const int filled = std::min(pageCount, 2);
     // Each page's size in page pixels, as its canvas has it.
     std::vector<QSize> sizes;
 
@@ -236,6 +250,8 @@ void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLContr
         return QSize(canvas->getWidth(), canvas->getHeight());
     };
     sizes.push_back(canvasSize());
+    if (road.ownSize)
+        ASSERT_EQ(sizes[0], road.inches * road.dpi) << "the page is not of the size typed in the wizard";
     int index = listedIndex(*gallery, G::kPhotos, QStringLiteral("Photos"), QStringLiteral("adwaita-dark.jpg"));
     ASSERT_GE(index, 0);
     view->select(nullptr, false);
@@ -257,8 +273,10 @@ void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLContr
     view->select(nullptr, false);
     const std::unique_ptr<QMimeData> lightDrag = ListDrop::dragDataOf(*gallery->dlgGallery()->thumbList(), index);
     ASSERT_TRUE(lightDrag);
-    ASSERT_TRUE(ListDrop::dropOn(*view, *lightDrag, {sizes[0].width() / 4.0f, sizes[0].height() / 4.0f},
-                                 Qt::ControlModifier));
+    // On a page of the user's own size it goes in the middle, where its outline stays clear
+    // of the page's edges whatever the page's shape.
+    const FOLPoint lightAt = road.ownSize ? FOLPoint{0, 0} : FOLPoint{sizes[0].width() / 4.0f, sizes[0].height() / 4.0f};
+    ASSERT_TRUE(ListDrop::dropOn(*view, *lightDrag, lightAt, Qt::ControlModifier));
     auto* outlined = const_cast<CPaintPhoto*>(photoShowing(*first, QStringLiteral("adwaita-light.jpg")));
     ASSERT_TRUE(outlined);
     view->select(outlined, false);
@@ -278,46 +296,57 @@ void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLContr
     view->repaint();
     QApplication::processEvents();
 
-    // The second page: a photo by double click on its thumbnail, then a text.
-    view = activePage(controller, 1);
-    ASSERT_TRUE(view);
-    ASSERT_EQ(gallery->getView(), view);
-    sizes.push_back(canvasSize());
-    index = listedIndex(*gallery, G::kPhotos, QStringLiteral("Photos"), QStringLiteral("blobs.jpg"));
-    ASSERT_GE(index, 0);
-    view->select(nullptr, false);
-    FOLGallery* photos = gallery->dlgGallery();
-    emit photos->thumbList()->getThumbnailMatrix()->ThumbDoubleClickedNotification(index, photos->getItemText(index));
-    FOLDocument* second = controller.getActiveDoc();
-    const CPaintPhoto* clicked = photoShowing(*second, QStringLiteral("blobs.jpg"));
-    ASSERT_TRUE(clicked);
-    placed[1].push_back({QStringLiteral("blobs.jpg"), clicked->getPosition()});
-    view->select(nullptr, false);
-    menu("onTextMenuClick:");
-    auto* textBox = gallery->otlTextBox()->findChild<FOLDlgText*>();
-    ASSERT_TRUE(textBox);
-    QTest::keyClicks(textBox->otlEditText(), QStringLiteral("Summer 2026"));
-    textBox->applyText();
-    const auto text = std::find_if(second->getObjects().begin(), second->getObjects().end(), [](const auto& o) {
-        const auto* t = dynamic_cast<const CPaintText*>(o.get());
-        return t && t->getTextString() == std::optional<std::string>("Summer 2026");
-    });
-    ASSERT_NE(text, second->getObjects().end()) << pageObjects(*second).join(" ; ").toStdString();
-    // A text takes the size of its letters when the page view draws it.
-    EXPECT_TRUE(waitUntil([&] { return (*text)->getPosition().size.width > 0; }, 30000))
-        << pageObjects(*second).join(" ; ").toStdString();
-    const std::vector<QStringList> made = {pageObjects(*first), pageObjects(*second)};
+    std::vector<QStringList> made = {pageObjects(*first)};
+    if (filled > 1) {
+        // The second page: a photo by double click on its thumbnail, then a text.
+        view = activePage(controller, 1);
+        ASSERT_TRUE(view);
+        ASSERT_EQ(gallery->getView(), view);
+        sizes.push_back(canvasSize());
+        index = listedIndex(*gallery, G::kPhotos, QStringLiteral("Photos"), QStringLiteral("blobs.jpg"));
+        ASSERT_GE(index, 0);
+        view->select(nullptr, false);
+        FOLGallery* photos = gallery->dlgGallery();
+        emit photos->thumbList()->getThumbnailMatrix()->ThumbDoubleClickedNotification(index, photos->getItemText(index));
+        FOLDocument* second = controller.getActiveDoc();
+        const CPaintPhoto* clicked = photoShowing(*second, QStringLiteral("blobs.jpg"));
+        ASSERT_TRUE(clicked);
+        placed[1].push_back({QStringLiteral("blobs.jpg"), clicked->getPosition()});
+        view->select(nullptr, false);
+        menu("onTextMenuClick:");
+        auto* textBox = gallery->otlTextBox()->findChild<FOLDlgText*>();
+        ASSERT_TRUE(textBox);
+        QTest::keyClicks(textBox->otlEditText(), QStringLiteral("Summer 2026"));
+        textBox->applyText();
+        const auto text = std::find_if(second->getObjects().begin(), second->getObjects().end(), [](const auto& o) {
+            const auto* t = dynamic_cast<const CPaintText*>(o.get());
+            return t && t->getTextString() == std::optional<std::string>("Summer 2026");
+        });
+        ASSERT_NE(text, second->getObjects().end()) << pageObjects(*second).join(" ; ").toStdString();
+        // A text takes the size of its letters when the page view draws it.
+        EXPECT_TRUE(waitUntil([&] { return (*text)->getPosition().size.width > 0; }, 30000))
+            << pageObjects(*second).join(" ; ").toStdString();
+        made.push_back(pageObjects(*second));
+    }
 
-    // Saved under a name in the save panel, closed and opened again: the pages hold the same
-    // objects and photos.
+    // Saved under a name in the save panel (the own-size album, named in the wizard, where the
+    // wizard said, with no panel), closed and opened again: the pages hold the same objects
+    // and photos.
     const QString albumFile = QFileInfo(album->get_LBM_FilePath()).absolutePath() + QStringLiteral("/Summer.xlb");
-    whileModal([&] { EXPECT_TRUE(menu("onFileSave:")); },
-               [&](QWidget& modal) {
-                   auto* panel = qobject_cast<QFileDialog*>(&modal);
-                   ASSERT_TRUE(panel) << modal.metaObject()->className();
-                   panel->selectFile(albumFile);
-                   static_cast<QDialog*>(panel)->accept();  // Save
-               });
+    if (road.ownSize) {
+        ASSERT_EQ(album->get_LBM_FilePath(), albumFile);
+        ASSERT_TRUE(QFile::resize(albumFile, 0));
+        EXPECT_TRUE(menu("onFileSave:"));
+        EXPECT_GT(QFileInfo(albumFile).size(), 0) << "File > Save did not write the album";
+    } else {
+        whileModal([&] { EXPECT_TRUE(menu("onFileSave:")); },
+                   [&](QWidget& modal) {
+                       auto* panel = qobject_cast<QFileDialog*>(&modal);
+                       ASSERT_TRUE(panel) << modal.metaObject()->className();
+                       panel->selectFile(albumFile);
+                       static_cast<QDialog*>(panel)->accept();  // Save
+                   });
+    }
     EXPECT_EQ(album->getProjectName(), QStringLiteral("Summer"));
     EXPECT_TRUE(menu("closeAlbum:"));
     EXPECT_EQ(controller.albumData(), nullptr);
@@ -327,7 +356,7 @@ void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLContr
     ASSERT_EQ(album->getNoOfAlbumPages(), pageCount);
     QImage viewed;
     FOLRect outlinedFrame{};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < filled; ++i) {
         FOLDrawView* reopened = activePage(controller, i);
         ASSERT_TRUE(reopened) << i;
         EXPECT_EQ(pageObjects(*controller.getActiveDoc()).join(" ; ").toStdString(), made[size_t(i)].join(" ; ").toStdString())
@@ -348,11 +377,12 @@ void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLContr
                [&](QWidget& modal) {
                    auto* dialog = qobject_cast<FOLMacDlgExportController*>(&modal);
                    ASSERT_TRUE(dialog) << modal.metaObject()->className();
+                   // However the steps end, the dialog's loop ends with them.
+                   const auto closing = qScopeGuard([&] { AppTestSupport::endModal(*dialog, controller); });
                    FOLOrderDialog* order = AppTestSupport::checkOutIntoAFolder(controller);
                    ASSERT_TRUE(order);
                    if (!waitUntil([&] { return dialog->isViewShown(FOLMacDlgExportController::view02); }, 60000)) {
                        ADD_FAILURE() << "no summary: " << session.alerts().join(" | ").toStdString();
-                       dialog->close();
                        return;
                    }
                    order->summaryView()->otlIAgree->click();
@@ -362,18 +392,17 @@ void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLContr
                    dialog->otlFilePathField->setText(delivered);
                    dialog->otlExportButton->click();
                    EXPECT_TRUE(dialog->m_orderCompleted);
-                   dialog->close();
                });
 
-    // The rendered pages: one a page, the first two of their pages' sizes with the photos
-    // where they lie.
+    // The rendered pages: one a page, the first two of their pages' sizes (the own size the
+    // user typed, at the lab's 300 DPI) with the photos where they lie.
     QStringList pages;
     for (QDirIterator it(delivered, {QStringLiteral("*.qvz")}, QDir::Files, QDirIterator::Subdirectories);
          it.hasNext();)
         pages << it.next();
     pages.sort();
     ASSERT_EQ(pages.size(), pageCount) << pages.join(" ").toStdString();
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < filled; ++i) {
         const int width = sizes[size_t(i)].width(), height = sizes[size_t(i)].height();
         const auto bitmap = FOLMacCMBitmap::fromFile(pages[i].toStdString(), FOLImagePassword().c_str());
         ASSERT_TRUE(bitmap) << pages[i].toStdString();
@@ -408,8 +437,11 @@ void placeSaveReopenAndExport(AppTestSupport::FoliantoSession& session, FOLContr
     session.application().exit(0);
 }
 
-TEST(FoliantoEndToEnd, NewAlbumPlacedSavedReopenedAndExported)
+class FoliantoEndToEnd : public ::testing::TestWithParam<Road> {};
+
+TEST_P(FoliantoEndToEnd, NewAlbumPlacedSavedReopenedAndExported)
 {
+    const Road road = GetParam();
     AppTestSupport::FoliantoSession session({});
     ASSERT_TRUE(session.ready());
     FOLInstallProgramWindows();
@@ -419,14 +451,27 @@ TEST(FoliantoEndToEnd, NewAlbumPlacedSavedReopenedAndExported)
     ASSERT_TRUE(WriteMagnataFile(session.app() / "Magnata.sys",
                                  MagnataRecordsFor({{0, "Folianto Demo Lab"}, {1, "1001"}, {16, dead}, {44, "FOLDEMO-LINUX"}})));
 
-    // The start offers a new album: the lab's first product as the wizard proposes it. The
-    // rest runs once the wizard has closed and the album is made.
+    // The start offers a new album: the lab's first product as the wizard proposes it, or a
+    // new size of the user's own, named. The rest runs once the wizard has closed and the
+    // album is made.
     const bool ran = session.run({}, [&](FOLController& controller) {
         auto* wizard = qobject_cast<DlgAlbumPageController*>(QApplication::activeModalWidget());
         ASSERT_TRUE(wizard) << "no new-album wizard at the start";
+        if (road.ownSize) {
+            wizard->otlPopCategory->setCurrentIndex(wizard->otlPopCategory->findText(QStringLiteral("Your own size")));
+            wizard->selProductCat(QStringLiteral("Your own size"));
+            wizard->m_btnNew->click();
+            wizard->m_popUnits->setCurrentIndex(1);  // inches
+            wizard->onSelchangeUnitsCombo();
+            wizard->m_txtWidth->setText(QString::number(road.inches.width()));
+            wizard->m_txtHeight->setText(QString::number(road.inches.height()));
+            wizard->m_txtDPI->setText(QString::number(road.dpi));
+            wizard->m_btnUpdate->click();
+            wizard->m_txtName->setText(QStringLiteral("Summer"));
+        }
         wizard->otlNext->click();
         QTimer::singleShot(0, &controller, [&] {
-            placeSaveReopenAndExport(session, controller);
+            placeSaveReopenAndExport(session, controller, road);
             if (::testing::Test::HasFatalFailure())
                 session.application().exit(1);
         });
@@ -434,5 +479,9 @@ TEST(FoliantoEndToEnd, NewAlbumPlacedSavedReopenedAndExported)
     EXPECT_TRUE(ran);
     FOLTemplateController::setFillDialog({});
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, FoliantoEndToEnd,
+                         ::testing::Values(Road{"Product", false, {}, 0}, Road{"OwnSize", true, {14, 12}, 300}),
+                         [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
 } // namespace

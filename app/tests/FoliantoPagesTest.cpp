@@ -408,10 +408,8 @@ QString orderAtTheLab(FOLController& controller, AppTestSupport::FoliantoSession
         if (!dialog || !dialog->isVisible())
             return;
         up.stop();
-        const auto closing = qScopeGuard([&] {
-            if (modal->isVisible())
-                modal->close();
-        });
+        // However the steps end, the dialog's loop ends with them.
+        const auto closing = qScopeGuard([&] { AppTestSupport::endModal(*dialog, controller); });
         auto* side = dynamic_cast<FOLOrderSide*>(windowsOf(controller).roles().orderSide());
         FOLOrderDialog* order = side ? side->dialog() : nullptr;
         ASSERT_TRUE(order);

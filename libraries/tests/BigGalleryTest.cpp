@@ -505,8 +505,54 @@ TEST_F(BigGallery, LoneClipArtRefusesAPhotoOnlyInTheSmallPane)
     EXPECT_TRUE(static_cast<CPaintPhoto*>(clip)->getPhotoFileName().empty());
 }
 
-// A photo clicked on the first page of an album whose cover is of type 4 cannot become
-// the page's background; with another cover it can.
+// Crop mode left with each window's own Crop: the buttons that act on the picked picture
+// show that picture again (a plain photo has no border or mask to remove; clip-art takes no
+// enhancement), not the blanket switch-on of the crop mode's end.
+TEST_F(BigGallery, AfterCropModeTheButtonsFollowThePickedPicture)
+{
+    panel().show();
+    struct Row {
+        const char* name;
+        bool big;
+        int imageKind;
+        std::vector<std::pair<int, bool>> lit;  // button tag, lit
+    };
+    const Row rows[] = {
+        {"small pane, photo", false, 0,
+         {{G::kRemoveBorder, false}, {G::kRemoveMask, false}, {G::kLasso, true}, {G::kRetintor, true}}},
+        {"small pane, clip-art", false, 1, {{G::kLasso, false}, {G::kRetintor, false}, {G::kRemoveMask, false}}},
+        {"big window, photo", true, 0, {{G::kRemoveBorder, false}, {G::kRemoveMask, false}, {G::kLasso, true}}},
+        {"big window, clip-art", true, 1, {{G::kRemoveBorder, false}, {G::kLasso, false}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.big)
+            big(G::kPhotos);
+        else if (panel().m_nViewMode)
+            panel().onShowSmallGallery();
+        const auto buttonOf = [&](int tag) { return row.big ? bigButton(tag) : panel().button(tag); };
+        auto picture = photo(row.imageKind);
+        picture->setPhotoFileName(m_app.string() + "/Backgrounds/Demo/pixels-l.jpg");
+        CPaintObj* o = add(picture);
+        // Picked on the page, as the page announces it to the panel.
+        view().select(o, false);
+        panel().setValue(o);
+        FOLuBitmapButton* crop = buttonOf(G::kCrop);
+        ASSERT_TRUE(crop->isEnabled());
+        QTest::mouseClick(crop, Qt::LeftButton);
+        ASSERT_EQ(page()->getEditMode(), FOLDocument::kEditModeCrop);
+        QTest::mouseClick(crop, Qt::LeftButton);
+        ASSERT_EQ(page()->getEditMode(), FOLDocument::kEditModeNormal);
+        ASSERT_EQ(view().lastSelectedObject(), o);
+        for (const auto& [tag, lit] : row.lit)
+            EXPECT_EQ(buttonOf(tag)->isEnabled(), lit) << "button " << tag;
+    }
+}
+
+// On the first page of an album whose cover is of type 4 no photo can become the page's
+// background; with another cover it can. As Background follows that page on every road
+// that lights it: a photo clicked in the list, crop mode left with Crop, the page brought
+// back with "<", and the selection carried to the big window and back.
 TEST_F(BigGallery, CoverOfType4TakesNoPhotoAsBackground)
 {
     CAlbumConfigData& chosen = CAlbumConfigData::sharedInstance();
@@ -515,18 +561,83 @@ TEST_F(BigGallery, CoverOfType4TakesNoPhotoAsBackground)
     const bool hadCover = album.hasCoverPage();
     album.setHasCoverPage(true);
     ASSERT_EQ(album.getIndex(page()), 0);
+    ASSERT_GE(album.getNoOfAlbumPages(), 2);
+    FOLDocument* first = page();
+    CPaintPhoto* onPage = nullptr;
+    for (const auto& o : first->getObjects())
+        if (auto* p = dynamic_cast<CPaintPhoto*>(o.get()); p && p->m_nPaintImg == 0 && !onPage)
+            onPage = p;
+    ASSERT_TRUE(onPage);
     panel().show();
-    QTest::mouseClick(panel().button(G::kPhotos), Qt::LeftButton);
-    FOLGallery& gallery = *panel().dlgGallery();
-    listDemo(gallery);
-    FOLMacThumbnailMatrix* grid = gallery.thumbList()->getThumbnailMatrix();
-    for (int coverType : {4, 5}) {
-        CCover cover;
-        cover.setCoverType(QString::number(coverType));
-        chosen.setSelectedCoverObj(&cover);
+    const auto click = [](FOLuBitmapButton* b) {
+        ASSERT_TRUE(b->isEnabled());
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
+    const auto chooseFirstPhoto = [](FOLGallery& gallery) {
         gallery.thumbList()->deSelectAll();
+        FOLMacThumbnailMatrix* grid = gallery.thumbList()->getThumbnailMatrix();
         QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(0).center());
-        EXPECT_EQ(panel().button(G::kSetAsBG)->isEnabled(), coverType != 4) << coverType;
+    };
+    struct Road {
+        const char* name;
+        std::function<void()> take;  // from a photo chosen in the small pane on the first page
+        bool big;                    // the window that shows As Background at the end
+    };
+    const Road roads[] = {
+        {"a photo clicked in the list", [] {}, false},
+        {"crop mode left with Crop",
+         [&] {
+             // Picked on the page, as the page announces it to the panel.
+             view().select(onPage, false);
+             panel().setValue(onPage);
+             click(panel().button(G::kCrop));
+             ASSERT_EQ(first->getEditMode(), FOLDocument::kEditModeCrop);
+             click(panel().button(G::kCrop));
+             ASSERT_EQ(first->getEditMode(), FOLDocument::kEditModeNormal);
+         },
+         false},
+        {"the page brought back with <",
+         [&] {
+             click(panel().button(G::kNext));
+             ASSERT_NE(page(), first);
+             chooseFirstPhoto(*panel().dlgGallery());
+             ASSERT_TRUE(panel().button(G::kSetAsBG)->isEnabled()) << "grey on the second page";
+             click(panel().button(G::kPrevious));
+             ASSERT_EQ(page(), first);
+         },
+         false},
+        {"to the big window", [&] { click(panel().button(G::kBigGallery)); }, true},
+        {"to the big window and back",
+         [&] {
+             click(panel().button(G::kBigGallery));
+             ASSERT_NO_FATAL_FAILURE(waitForListing(*panel().bigGallery()));
+             click(bigButton(G::kBigGallery));
+         },
+         false},
+    };
+    for (const Road& road : roads) {
+        for (int coverType : {4, 5}) {
+            SCOPED_TRACE(std::string(road.name) + ", cover type " + std::to_string(coverType));
+            CCover cover;
+            cover.setCoverType(QString::number(coverType));
+            chosen.setSelectedCoverObj(&cover);
+            if (panel().m_nViewMode)
+                panel().onShowSmallGallery();
+            QTest::mouseClick(panel().button(G::kPhotos), Qt::LeftButton);
+            FOLGallery& gallery = *panel().dlgGallery();
+            listDemo(gallery);
+            view().select(nullptr, false);
+            chooseFirstPhoto(gallery);
+            ASSERT_NO_FATAL_FAILURE(road.take());
+            if (road.big)
+                ASSERT_NO_FATAL_FAILURE(waitForListing(*panel().bigGallery()));
+            else
+                ASSERT_NO_FATAL_FAILURE(waitForListing(gallery));
+            ASSERT_EQ(page(), first);
+            FOLuBitmapButton* asBackground = road.big ? bigButton(G::kSetAsBG) : panel().button(G::kSetAsBG);
+            EXPECT_EQ(asBackground->isEnabled(), coverType != 4)
+                << "As Background is drawn " << (asBackground->isEnabled() ? "lit" : "grey");
+        }
     }
     album.setHasCoverPage(hadCover);
     chosen = saved;

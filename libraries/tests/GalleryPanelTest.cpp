@@ -4,6 +4,7 @@
 #include "CuFolderListBox.h"
 #include "FOLGallery.h"
 #include "FOLGalleryController.h"
+#include "PaintPropertyId.h"
 #include "FOLKeyTable.h"
 #include "FOLLibraryKinds.h"
 #include "FOLMacThumbnailMatrix.h"
@@ -227,7 +228,11 @@ TEST_F(GalleryPanel, CropSwitchEntersAndLeavesWhateverIsSelected)
     EXPECT_EQ(page()->getEditMode(), FOLDocument::kEditModeNormal);
     EXPECT_TRUE(panel().blShow);
     EXPECT_TRUE(panel().button(G::kPhotos)->isEnabled());
-    EXPECT_FALSE(panel().button(G::kRemoveBorder)->isEnabled());
+    // No Border follows what is picked once the mode has ended: a border to remove, or none.
+    const CPaintObj* picked = view().selection().empty() ? nullptr : view().lastSelectedObject();
+    EXPECT_EQ(panel().button(G::kRemoveBorder)->isEnabled(),
+              picked && !picked->getStringPropertyValue(PROP_FRAME_FILE).empty())
+        << (picked ? "a picture is picked" : "nothing is picked");
 }
 
 TEST_F(GalleryPanel, NavigationWrapsAndWritesTheLabel)

@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPoint>
@@ -120,6 +121,26 @@ bool chooseDialogFromMenuBar(FOLController& controller, const char* selector, co
         poll->deleteLater();
     }
     return chosen && *came;
+}
+
+// Ends a modal dialog a test has driven, whatever state a failed wait left it in. Its own
+// close comes first; the export and order dialog refuses that while an export or an order is
+// under way (it asks the export to stop), so the program's export workers get up to `ms` to
+// stop, and a dialog still up after a second close is ended with done(), a failure naming it:
+// a test that gives up never leaves the dialog's loop running for ever.
+inline void endModal(QDialog& dialog, FOLController& controller, int ms = 60000)
+{
+    dialog.close();
+    if (!dialog.isVisible())
+        return;
+    if (!controller.waitForExportWorkers(ms))
+        ADD_FAILURE() << "the export still ran " << ms << " ms after " << dialog.metaObject()->className()
+                      << " was closed";
+    dialog.close();
+    if (!dialog.isVisible())
+        return;
+    ADD_FAILURE() << dialog.metaObject()->className() << " refused its close; ended";
+    dialog.done(QDialog::Rejected);
 }
 
 // In the export and order dialog, the album ordered for delivery into a folder: the order
