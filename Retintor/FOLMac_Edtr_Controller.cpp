@@ -509,7 +509,10 @@ bool FOLMac_Edtr_Controller::start(bool checkScreen)
     qApp->installNativeEventFilter(m_stackingWatch.get());
     // Queued: the window the user brought forward is the active one by then.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive)
+        // Taken in late (a loaded machine): the window manager may have given the focus
+        // elsewhere meanwhile, above all shown the desktop, which bringing the windows back
+        // would undo. Only a focus the program holds now is an activation to answer.
+        if (state != Qt::ApplicationActive || !FOLMac_Edtr_WindowManager::focusIsOwn())
             return;
         // Whatever the window manager minimised comes back with the program, the photo at work
         // too, unless the user brought another photo forward: that one is at work now, and the

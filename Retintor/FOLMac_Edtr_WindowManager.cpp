@@ -2,6 +2,8 @@
 
 #include "FOLXAtom.h"
 
+#include <QApplication>
+#include <QSet>
 #include <QWidget>
 #include <QWindow>
 
@@ -63,6 +65,27 @@ xcb_window_t activeWindow()
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
         return 0;
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+bool focusIsOwn()
+{
+    xcb_connection_t* c = FOLXConnection();
+    if (!c)
+        return QGuiApplication::applicationState() == Qt::ApplicationActive;
+    QSet<xcb_window_t> own;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (const xcb_window_t id = windowId(w))
+            own << id;
+    const std::unique_ptr<xcb_get_input_focus_reply_t, Free> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    const xcb_window_t root = rootOf(c);
+    // The focus may lie in a window inside one of the program's top-level windows.
+    for (xcb_window_t w = focus ? focus->focus : XCB_NONE; w != XCB_NONE && w != XCB_INPUT_FOCUS_POINTER_ROOT && w != root;) {
+        if (own.contains(w))
+            return true;
+        const std::unique_ptr<xcb_query_tree_reply_t, Free> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        w = tree ? tree->parent : XCB_NONE;
+    }
+    return false;
 }
 
 xcb_window_t windowId(const QWidget* w)

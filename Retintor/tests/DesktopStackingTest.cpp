@@ -1388,7 +1388,8 @@ TEST(DesktopStacking, TheToolbarComesBackAfterShowDesktopEveryTime)
             SCOPED_TRACE(std::string(road) + ", round " + std::to_string(round));
             run("xdotool", {"key", "super+d"});
             ASSERT_TRUE(waitFor([&] { return !viewable(toolbar) && !viewable(background); }, XDesktop::kPatience))
-                << "show desktop left the editor's windows";
+                << "show desktop left the editor's windows: toolbar viewable " << viewable(toolbar) << ", background viewable "
+                << viewable(background) << ", " << run("xprop", {"-root", "_NET_SHOWING_DESKTOP"}).simplified().toStdString();
             settle();
             if (std::string(road) == "a hand-over") {
                 handOver(app, {photo});
