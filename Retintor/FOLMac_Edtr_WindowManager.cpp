@@ -137,25 +137,7 @@ void stopShowingDesktop()
         sendToRoot(c, rootOf(c), "_NET_SHOWING_DESKTOP", {0, 0, 0, 0, 0});
 }
 
-bool isInOtherLayer(xcb_window_t window)
-{
-    xcb_connection_t* c = FOLXConnection();
-    if (!c || !window)
-        return false;
-    for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW", "_NET_WM_STATE_FULLSCREEN"})
-        if (FOLXWindowHasState(c, window, state))
-            return true;
-    const PropertyReply reply = property(c, window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM, 16);
-    if (!reply || reply->format != 32)
-        return false;
-    const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-    const int n = xcb_get_property_value_length(reply.get()) / 4;
-    for (int i = 0; i < n; ++i)
-        for (const char* type : {"_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_NOTIFICATION"})
-            if (types[i] == FOLXAtom(c, type))
-                return true;
-    return false;
-}
+bool isInOtherLayer(xcb_window_t window) { return FOLXIsInOtherLayer(FOLXConnection(), window); }
 
 xcb_window_t movedWindow(const QList<xcb_window_t>& before, const QList<xcb_window_t>& after, bool* raised)
 {

@@ -1136,6 +1136,76 @@ TEST(DesktopStacking, AClickBesideAWaitingDialogLeavesItAboveThePhotos)
     FOLStringTable::resetShared();
 }
 
+QString stackingText();
+
+// A photo handed over while File > Open's dialog waits: the dialog stays above the photos and
+// keeps the keys while it waits; answered, the handed photo is the one at work, above the
+// background with the keys, the toolbar above it.
+TEST(DesktopStacking, AHandOverWhileFileOpenWaitsShowsThePhotoOnceTheDialogIsAnswered)
+{
+    OwnDesktop desktop;
+    if (const QString why = startOnDesktop(desktop); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    QTemporaryDir dir;
+    const QString app = installWithSettings(dir);
+    const QStringList photos = writePhotos(dir, "waiting", {{90, 120, 160}, {170, 120, 90}});
+    ASSERT_FALSE(photos.isEmpty());
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(true));
+    ASSERT_TRUE(controller.openFile(photos[0]));
+    QWidget* first = controller.currentDocument()->windowController();
+    QWidget* background = controller.backgroundWindow();
+    ASSERT_TRUE(waitFor([&] { return XDesktop::isAbove(first, background); }, XDesktop::kPatience));
+    settle();
+    auto* bar = background->findChild<QMenuBar*>();
+    QAction* file = menuTitle(background, "ID_MENU_EDIT_FILE");
+    ASSERT_TRUE(bar && file);
+    ASSERT_EQ(openWithPointer(bar, file).toStdString(), "");
+
+    // The dialog runs a loop of its own: the hand-over comes while it waits.
+    bool handed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        const auto close = qScopeGuard([&] { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); });
+        ASSERT_TRUE(waitFor([&] { return XDesktop::isAbove(dialog, first); }, XDesktop::kPatience)) << "the dialog never came up";
+        settle();
+        handOver(app, {photos[1]});
+        controller.activate({});
+        handed = true;
+        QWidget* second = controller.documents().size() == 2 ? controller.documents().back()->windowController() : nullptr;
+        ASSERT_NE(second, nullptr) << "the handed photo was not opened";
+        ASSERT_TRUE(waitFor([&] { return stacking().contains(XDesktop::xid(second)); }, XDesktop::kPatience));
+        settle();
+        QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-hand-over-while-open-waits.png");
+        EXPECT_TRUE(XDesktop::isAbove(dialog, second)) << "the hand-over laid the photo over the waiting dialog: "
+                                                      << stackingText().toStdString();
+        EXPECT_TRUE(waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(dialog); }, XDesktop::kPatience))
+            << "the waiting dialog lost the keys";
+    });
+    poll.start(50);
+    click(file->menu(), file->menu()->actionGeometry(menuItem(file, "ID_MENU_EDIT_OPEN")).center());
+    EXPECT_TRUE(waitFor([&] { return handed; }, XDesktop::kPatience * 2)) << "File > Open's dialog did not come up";
+    ASSERT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }, XDesktop::kPatience));
+    ASSERT_EQ(controller.documents().size(), 2u);
+    QWidget* second = controller.documents().back()->windowController();
+    EXPECT_EQ(controller.currentDocument()->windowController(), second) << "the handed photo is not the one at work";
+    EXPECT_TRUE(waitFor([&] { return XDesktop::isAbove(second, background) && XDesktop::isAbove(second, first); },
+                        XDesktop::kPatience))
+        << "the handed photo is not on top once the dialog is answered: " << stackingText().toStdString();
+    EXPECT_TRUE(waitFor([&] { return XDesktop::isAbove(controller.toolbar(), second); }, XDesktop::kPatience))
+        << "the toolbar lies under the photo: " << stackingText().toStdString();
+    EXPECT_TRUE(waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(second); }, XDesktop::kPatience))
+        << "the handed photo has not the keys";
+    settle();
+    QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-hand-over-after-open-answered.png");
+    FOLStringTable::resetShared();
+}
+
 
 // Whether the editor stands whole in front of the other program: the background with its menus
 // and pages above the other program's window, every photo on the screen directly above the
