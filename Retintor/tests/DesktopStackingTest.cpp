@@ -41,6 +41,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <memory>
 #include <vector>
@@ -1070,6 +1071,43 @@ TEST(DesktopStacking, APhotoWindowMadeFullWidthGoesBackToItAfterAZoom)
     FOLStringTable::resetShared();
 }
 
+// File > Open chosen with the pointer from the background's menu bar; `inside` runs once its
+// dialog is up above `photo` (the dialog runs a loop of its own), and the dialog is cancelled
+// after it. Empty when `inside` ran and the dialog went; otherwise why not.
+QString whileFileOpenWaits(QWidget* background, QWidget* photo, const std::function<void(QWidget* dialog)>& inside)
+{
+    auto* bar = background->findChild<QMenuBar*>();
+    QAction* file = menuTitle(background, "ID_MENU_EDIT_FILE");
+    if (!bar || !file)
+        return "no File menu";
+    if (const QString why = openWithPointer(bar, file); !why.isEmpty())
+        return why;
+    bool ran = false;
+    QString why;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        const auto close = qScopeGuard([&] { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); });
+        if (!waitFor([&] { return XDesktop::isAbove(dialog, photo); }, XDesktop::kPatience)) {
+            why = "the dialog did not come up above the photo";
+            return;
+        }
+        settle();
+        inside(dialog);
+        ran = true;
+    });
+    poll.start(50);
+    click(file->menu(), file->menu()->actionGeometry(menuItem(file, "ID_MENU_EDIT_OPEN")).center());
+    if (!waitFor([&] { return ran || !why.isEmpty(); }, XDesktop::kPatience * 2))
+        why = "File > Open's dialog did not come up";
+    if (!waitFor([&] { return !QApplication::activeModalWidget(); }, XDesktop::kPatience))
+        why += QString(why.isEmpty() ? "" : "; ") + "the dialog did not go";
+    return why;
+}
+
 // A click in the background window raises the photo windows over it, but not while a dialog
 // waits for an answer: File > Open's dialog, opened with the pointer, stays above the photo
 // after a click on the background's free part beside it; answered, it leaves the photo above
@@ -1091,22 +1129,8 @@ TEST(DesktopStacking, AClickBesideAWaitingDialogLeavesItAboveThePhotos)
     QWidget* background = controller.backgroundWindow();
     ASSERT_TRUE(waitFor([&] { return XDesktop::isAbove(photo, background); }, XDesktop::kPatience));
     settle();
-    auto* bar = background->findChild<QMenuBar*>();
-    QAction* file = menuTitle(background, "ID_MENU_EDIT_FILE");
-    ASSERT_TRUE(bar && file);
-    ASSERT_EQ(openWithPointer(bar, file).toStdString(), "");
-
-    // The dialog runs a loop of its own: the rest is done from inside it.
-    bool checked = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll.stop();
-        const auto close = qScopeGuard([&] { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); });
-        ASSERT_TRUE(waitFor([&] { return XDesktop::isAbove(dialog, photo); }, XDesktop::kPatience));
-        settle();
+    // The rest is done while the dialog waits.
+    EXPECT_EQ(whileFileOpenWaits(background, photo, [&](QWidget* dialog) {
         // The background's free part: below its pages, beside the dialog and the photo.
         QPoint free(-1, -1);
         for (int y = background->height() - 10; y > 0 && free.x() < 0; y -= 20)
@@ -1122,12 +1146,7 @@ TEST(DesktopStacking, AClickBesideAWaitingDialogLeavesItAboveThePhotos)
         QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-dialog-after-click.png");
         EXPECT_TRUE(XDesktop::isAbove(dialog, photo)) << "the click raised the photo over the waiting dialog";
         EXPECT_TRUE(underPointer(dialog, dialog->rect().center())) << "the waiting dialog is covered";
-        checked = true;
-    });
-    poll.start(50);
-    click(file->menu(), file->menu()->actionGeometry(menuItem(file, "ID_MENU_EDIT_OPEN")).center());
-    EXPECT_TRUE(waitFor([&] { return checked; }, XDesktop::kPatience * 2));
-    ASSERT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }, XDesktop::kPatience));
+    }).toStdString(), "");
     // Answered, the dialog leaves the photo above the background again.
     EXPECT_TRUE(waitFor([&] { return XDesktop::isAbove(photo, background); }, XDesktop::kPatience))
         << "the photo stays under the background after the dialog";
@@ -1158,25 +1177,10 @@ TEST(DesktopStacking, AHandOverWhileFileOpenWaitsShowsThePhotoOnceTheDialogIsAns
     QWidget* background = controller.backgroundWindow();
     ASSERT_TRUE(waitFor([&] { return XDesktop::isAbove(first, background); }, XDesktop::kPatience));
     settle();
-    auto* bar = background->findChild<QMenuBar*>();
-    QAction* file = menuTitle(background, "ID_MENU_EDIT_FILE");
-    ASSERT_TRUE(bar && file);
-    ASSERT_EQ(openWithPointer(bar, file).toStdString(), "");
-
-    // The dialog runs a loop of its own: the hand-over comes while it waits.
-    bool handed = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll.stop();
-        const auto close = qScopeGuard([&] { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); });
-        ASSERT_TRUE(waitFor([&] { return XDesktop::isAbove(dialog, first); }, XDesktop::kPatience)) << "the dialog never came up";
-        settle();
+    // The hand-over comes while the dialog waits.
+    EXPECT_EQ(whileFileOpenWaits(background, first, [&](QWidget* dialog) {
         handOver(app, {photos[1]});
         controller.activate({});
-        handed = true;
         QWidget* second = controller.documents().size() == 2 ? controller.documents().back()->windowController() : nullptr;
         ASSERT_NE(second, nullptr) << "the handed photo was not opened";
         ASSERT_TRUE(waitFor([&] { return stacking().contains(XDesktop::xid(second)); }, XDesktop::kPatience));
@@ -1186,11 +1190,7 @@ TEST(DesktopStacking, AHandOverWhileFileOpenWaitsShowsThePhotoOnceTheDialogIsAns
                                                       << stackingText().toStdString();
         EXPECT_TRUE(waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(dialog); }, XDesktop::kPatience))
             << "the waiting dialog lost the keys";
-    });
-    poll.start(50);
-    click(file->menu(), file->menu()->actionGeometry(menuItem(file, "ID_MENU_EDIT_OPEN")).center());
-    EXPECT_TRUE(waitFor([&] { return handed; }, XDesktop::kPatience * 2)) << "File > Open's dialog did not come up";
-    ASSERT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }, XDesktop::kPatience));
+    }).toStdString(), "");
     ASSERT_EQ(controller.documents().size(), 2u);
     QWidget* second = controller.documents().back()->windowController();
     EXPECT_EQ(controller.currentDocument()->windowController(), second) << "the handed photo is not the one at work";
