@@ -259,6 +259,13 @@ void FOLMac_Edtr_Controller::bringEditorForward()
 
 void FOLMac_Edtr_Controller::activateNow(QWidget* window)
 {
+    // A dialog that waits keeps the keys and stays in front; the editor comes forward once it
+    // is answered (see eventFilter).
+    if (QWidget* dialog = QApplication::activeModalWidget(); dialog && dialog != window) {
+        m_forwardAfterDialog = true;
+        dialog->raise();
+        window = dialog;
+    }
     // One request, at once: the window system's own waits until a new window is mapped and
     // would then take the keys back from wherever the user went meanwhile (another program,
     // the menus).
@@ -509,7 +516,10 @@ bool FOLMac_Edtr_Controller::start(bool checkScreen)
     qApp->installNativeEventFilter(m_stackingWatch.get());
     // Queued: the window the user brought forward is the active one by then.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive)
+        // Taken in late (a loaded machine): the window manager may have given the focus
+        // elsewhere meanwhile, above all shown the desktop, which bringing the windows back
+        // would undo. Only a focus the program holds now is an activation to answer.
+        if (state != Qt::ApplicationActive || !FOLMac_Edtr_WindowManager::focusIsOwn())
             return;
         // Whatever the window manager minimised comes back with the program, the photo at work
         // too, unless the user brought another photo forward: that one is at work now, and the
@@ -853,6 +863,16 @@ bool FOLMac_Edtr_Controller::eventFilter(QObject* watched, QEvent* event)
             raisePhotos(photoOnTop(FOLMac_Edtr_WindowManager::stackingOrder()));
         }
     }
+    // The dialog that waited during a hand-over is answered: the editor comes forward, the photo
+    // with the keys (after the dialog's own ending, which hands the keys to its parent).
+    if (m_forwardAfterDialog && m_bkGnd && event->type() == QEvent::WindowUnblocked
+        && (watched == m_bkGnd.get() || watched == m_bkGnd->windowHandle()))
+        QMetaObject::invokeMethod(this, [this] {
+            if (!m_forwardAfterDialog || QApplication::activeModalWidget())
+                return;
+            m_forwardAfterDialog = false;
+            bringEditorForward();
+        }, Qt::QueuedConnection);
     // A maximised toolbar would cover the screen from above everything, and a maximised
     // background would put its menu bar under the toolbar: both go back at once. The toolbar
     // offers no minimise: minimised all the same (a window manager that shows one window alone

@@ -209,7 +209,8 @@ private:
     void buildBackgroundWindow();
     // The instance name given back to the bus: a later start is the running editor then.
     void giveUpInstance();
-    // Gives the window the keys, asking the window manager itself on X11.
+    // Gives the window the keys, asking the window manager itself on X11; while a dialog waits,
+    // the dialog, and the editor comes forward once the dialog is answered.
     void activateNow(QWidget* window);
     // The photo windows shown above the background window, `top` above the others, which keep
     // the order the window manager has them in.
@@ -285,6 +286,8 @@ private:
     quint32 m_raisingPhoto = 0;
     // The stacking changed while a dialog waited: the windows are put together once it is gone.
     bool m_regroupAfterDialog = false;
+    // A hand-over came while a dialog waited: the editor comes forward once it is answered.
+    bool m_forwardAfterDialog = false;
     // The photo or background the window system last gave the keys to, until the stacking is
     // next looked at.
     quint32 m_activatedWindow = 0;

@@ -2,6 +2,8 @@
 
 #include "FOLXAtom.h"
 
+#include <QApplication>
+#include <QSet>
 #include <QWidget>
 #include <QWindow>
 
@@ -65,6 +67,27 @@ xcb_window_t activeWindow()
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
+bool focusIsOwn()
+{
+    xcb_connection_t* c = FOLXConnection();
+    if (!c)
+        return QGuiApplication::applicationState() == Qt::ApplicationActive;
+    QSet<xcb_window_t> own;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (const xcb_window_t id = windowId(w))
+            own << id;
+    const std::unique_ptr<xcb_get_input_focus_reply_t, Free> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    const xcb_window_t root = rootOf(c);
+    // The focus may lie in a window inside one of the program's top-level windows.
+    for (xcb_window_t w = focus ? focus->focus : XCB_NONE; w != XCB_NONE && w != XCB_INPUT_FOCUS_POINTER_ROOT && w != root;) {
+        if (own.contains(w))
+            return true;
+        const std::unique_ptr<xcb_query_tree_reply_t, Free> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        w = tree ? tree->parent : XCB_NONE;
+    }
+    return false;
+}
+
 xcb_window_t windowId(const QWidget* w)
 {
     return w && w->windowHandle() ? static_cast<xcb_window_t>(w->windowHandle()->winId()) : 0;
@@ -114,25 +137,7 @@ void stopShowingDesktop()
         sendToRoot(c, rootOf(c), "_NET_SHOWING_DESKTOP", {0, 0, 0, 0, 0});
 }
 
-bool isInOtherLayer(xcb_window_t window)
-{
-    xcb_connection_t* c = FOLXConnection();
-    if (!c || !window)
-        return false;
-    for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW", "_NET_WM_STATE_FULLSCREEN"})
-        if (FOLXWindowHasState(c, window, state))
-            return true;
-    const PropertyReply reply = property(c, window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM, 16);
-    if (!reply || reply->format != 32)
-        return false;
-    const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-    const int n = xcb_get_property_value_length(reply.get()) / 4;
-    for (int i = 0; i < n; ++i)
-        for (const char* type : {"_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_NOTIFICATION"})
-            if (types[i] == FOLXAtom(c, type))
-                return true;
-    return false;
-}
+bool isInOtherLayer(xcb_window_t window) { return FOLXIsInOtherLayer(FOLXConnection(), window); }
 
 xcb_window_t movedWindow(const QList<xcb_window_t>& before, const QList<xcb_window_t>& after, bool* raised)
 {

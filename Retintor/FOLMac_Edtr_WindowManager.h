@@ -16,6 +16,12 @@ QList<xcb_window_t> stackingOrder();
 // The window the window manager holds active (its _NET_ACTIVE_WINDOW; 0 when none).
 xcb_window_t activeWindow();
 
+// Whether the X server's keyboard focus lies in one of the program's windows now. Qt learns of
+// a focus change only from the event that follows it, and notes one going away a moment later
+// still: the program may count itself active while the window manager has meanwhile taken
+// the focus elsewhere (show desktop, another program). Off X11, what Qt says.
+bool focusIsOwn();
+
 // The window's X id as the server knows it now (0 while it has none).
 xcb_window_t windowId(const QWidget* w);
 

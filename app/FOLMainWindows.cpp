@@ -52,6 +52,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -193,6 +194,101 @@ private:
     bool m_pending = false;
 };
 
+// Raises the program whole above the other programs' windows: the backdrop with the menu bar,
+// and above it every other shown window of the program in the order the window manager keeps
+// them, a dialog waiting for an answer above them all.
+void raiseTogether(QWidget* backdrop)
+{
+    const QList<quint64> order = FOLClientStacking();
+    QWidget* modal = QApplication::activeModalWidget();
+    std::vector<std::pair<qsizetype, QWidget*>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != backdrop && w != modal && w->isVisible() && w->windowHandle() && w->windowType() != Qt::Popup
+            && w->windowType() != Qt::ToolTip && !FOLIsMinimised(w))
+            windows.emplace_back(order.indexOf(w->windowHandle()->winId()), w);
+    std::stable_sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (backdrop->isVisible())
+        backdrop->raise();
+    for (const auto& [index, window] : windows)
+        window->raise();
+    if (modal && modal->isVisible())
+        modal->raise();
+}
+
+// The window manager raises one of the program's windows alone when the user brings it forward
+// by its task-bar entry, a pager or a click on it (the gallery, which takes no keys, without
+// activating it): the backdrop with the menu bar, the panels and the page stay under the other
+// program. Once one of its windows has come up over another program's window that still lies
+// above the program's others, the others follow it. Only then: another program's window mapped
+// among them, or one of its own windows the user lowered, stays where it is; and once the
+// program's windows all lie above the other program's, their own restacks ask for nothing.
+class OwnWindowsTogetherWatch : public QObject, public QAbstractNativeEventFilter {
+public:
+    OwnWindowsTogetherWatch(QObject* parent, std::function<void()> raiseTogether)
+        : QObject(parent), m_raiseTogether(std::move(raiseTogether)), m_last(FOLClientStacking())
+    {
+        qApp->installNativeEventFilter(this);
+    }
+    ~OwnWindowsTogetherWatch() override
+    {
+        if (qApp)
+            qApp->removeNativeEventFilter(this);
+    }
+    OwnWindowsTogetherWatch(const OwnWindowsTogetherWatch&) = delete;
+    OwnWindowsTogetherWatch& operator=(const OwnWindowsTogetherWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (FOLIsStackingChange(type, message) && !m_pending) {
+            // After the event at hand, once Qt has taken it in.
+            m_pending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_pending = false;
+                look();
+            });
+        }
+        return false;
+    }
+
+private:
+    void look()
+    {
+        const QList<quint64> order = FOLClientStacking();
+        const QList<quint64> before = std::exchange(m_last, order);
+        // An open menu or list keeps the pointer; it is closed before anything moves.
+        if (QApplication::activePopupWidget())
+            return;
+        QList<qsizetype> own;
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowHandle() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip
+                && !FOLIsMinimised(w))
+                if (const qsizetype i = order.indexOf(w->windowHandle()->winId()); i >= 0)
+                    own << i;
+        if (own.size() < 2)
+            return;
+        const auto [lowest, highest] = std::minmax_element(own.cbegin(), own.cend());
+        const quint64 top = order[*highest];
+        xcb_connection_t* c = FOLXConnection();
+        auto other = [&](qsizetype i) { return !own.contains(i) && !FOLXIsInOtherLayer(c, xcb_window_t(order[i])); };
+        // The program is in front: no other program's window lies above its top one.
+        for (qsizetype i = *highest + 1; i < order.size(); ++i)
+            if (other(i))
+                return;
+        // Its top window came up over a window of another program's that lies above others of
+        // its own windows.
+        const qsizetype topBefore = before.indexOf(top);
+        for (qsizetype i = *lowest + 1; i < *highest; ++i)
+            if (other(i) && topBefore >= 0 && before.indexOf(order[i]) > topBefore) {
+                m_raiseTogether();
+                return;
+            }
+    }
+
+    std::function<void()> m_raiseTogether;
+    QList<quint64> m_last;
+    bool m_pending = false;
+};
+
 // Qt's disabled text is a light grey that the panels' own grey (0.74) swallows whole: a
 // disabled caption on a palette could not be read. The program's disabled text is a darker
 // grey, still well apart from its black text, that reads on the panels' grey and on a
@@ -251,8 +347,10 @@ FOLMainWindows::FOLMainWindows(FOLController& controller) : m_controller(control
     // kept above the backdrop too, or the backdrop covers it.
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(this);
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         new ModalBelowOwnWindowsWatch(this);
+        new OwnWindowsTogetherWatch(this, [this] { raiseTogether(m_backdrop); });
+    }
     // A screen of another size, or a task bar that takes a strip of it or gives it back, lays
     // the windows out again; full-screen mode covers the whole screen whatever its free area.
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -522,25 +620,15 @@ void FOLMainWindows::bringForward()
     if (!front)
         front = m_backdrop;
     front->show();
-    // The program comes whole: the backdrop with the menu bar, and above it every other window
-    // of the program in the order the window manager keeps them. Which windows come with the
-    // one raised is the window manager's choice (with a task bar, openbox raised the page
-    // alone and left the menus and panels under the editor's windows).
-    const QList<quint64> order = FOLClientStacking();
-    std::vector<std::pair<qsizetype, QWidget*>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != m_backdrop && w->isVisible() && w->windowHandle() && w->windowType() != Qt::Popup
-            && w->windowType() != Qt::ToolTip && !FOLIsMinimised(w))
-            windows.emplace_back(order.indexOf(w->windowHandle()->winId()), w);
-    std::stable_sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (m_backdrop->isVisible())
-        m_backdrop->raise();
-    for (const auto& [index, window] : windows)
-        window->raise();
+    // Which windows come with the one raised is the window manager's choice (with a task bar,
+    // openbox raised the page alone and left the menus and panels under the editor's windows).
+    raiseTogether(m_backdrop);
     // Asked for in another program, by the user: the window manager gives the keys as it would
-    // for a click of the user's own.
-    if (!FOLXActivateForUser(front->windowHandle()))
-        front->activateWindow();
+    // for a click of the user's own; to a dialog waiting for an answer, which stays in front.
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* keys = modal && modal->isVisible() ? modal : front;
+    if (!FOLXActivateForUser(keys->windowHandle()))
+        keys->activateWindow();
 }
 
 void FOLMainWindows::bringGalleryForward()
@@ -549,8 +637,8 @@ void FOLMainWindows::bringGalleryForward()
     const bool big = m_roles.libraryPanels() && m_roles.libraryPanels()->viewMode() != 0;
     QWidget* gallery = m_roles.window(big ? FOLPanel::BigGallery : FOLPanel::Gallery);
     // A gallery the user put away stays away; a gallery that takes no keys leaves them where
-    // they are.
-    if (gallery && gallery->isVisible()) {
+    // they are; a dialog waiting for an answer stays above it with the keys.
+    if (gallery && gallery->isVisible() && !QApplication::activeModalWidget()) {
         gallery->raise();
         if (FOLTakesKeys(gallery))
             gallery->activateWindow();

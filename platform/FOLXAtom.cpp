@@ -79,6 +79,25 @@ bool FOLXWindowHasState(xcb_connection_t* c, xcb_window_t window, const char* st
     return std::find(atoms, atoms + n, wanted) != atoms + n;
 }
 
+bool FOLXIsInOtherLayer(xcb_connection_t* c, xcb_window_t window)
+{
+    if (!c || !window)
+        return false;
+    for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW", "_NET_WM_STATE_FULLSCREEN"})
+        if (FOLXWindowHasState(c, window, state))
+            return true;
+    const std::unique_ptr<xcb_get_property_reply_t, Free> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, FOLXAtom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 0, 16), nullptr));
+    if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
+        return false;
+    const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int n = xcb_get_property_value_length(reply.get()) / 4;
+    for (const char* type : {"_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_NOTIFICATION"})
+        if (const xcb_atom_t wanted = FOLXAtom(c, type); wanted != XCB_ATOM_NONE && std::find(types, types + n, wanted) != types + n)
+            return true;
+    return false;
+}
+
 void FOLXSetTransientFor(xcb_connection_t* c, xcb_window_t window, xcb_window_t owner)
 {
     if (!c || !window)

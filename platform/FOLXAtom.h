@@ -19,6 +19,11 @@ xcb_atom_t FOLXAtom(xcb_connection_t* c, const char* name);
 // _NET_WM_STATE).
 bool FOLXWindowHasState(xcb_connection_t* c, xcb_window_t window, const char* state);
 
+// Whether the window manager keeps the window in a layer of its own above or below the
+// ordinary windows (a panel, the desktop, a notice, a window kept above or below the others):
+// it never lies among the ordinary windows of one program or another.
+bool FOLXIsInOtherLayer(xcb_connection_t* c, xcb_window_t window);
+
 // Tells the window manager that the window belongs to the owner given (its WM_TRANSIENT_FOR),
 // also while the window is on the screen: hiding and showing a window to have the link read
 // again would withdraw it while the window manager may still be taking it.

@@ -41,6 +41,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <memory>
 #include <vector>
@@ -1070,6 +1071,43 @@ TEST(DesktopStacking, APhotoWindowMadeFullWidthGoesBackToItAfterAZoom)
     FOLStringTable::resetShared();
 }
 
+// File > Open chosen with the pointer from the background's menu bar; `inside` runs once its
+// dialog is up above `photo` (the dialog runs a loop of its own), and the dialog is cancelled
+// after it. Empty when `inside` ran and the dialog went; otherwise why not.
+QString whileFileOpenWaits(QWidget* background, QWidget* photo, const std::function<void(QWidget* dialog)>& inside)
+{
+    auto* bar = background->findChild<QMenuBar*>();
+    QAction* file = menuTitle(background, "ID_MENU_EDIT_FILE");
+    if (!bar || !file)
+        return "no File menu";
+    if (const QString why = openWithPointer(bar, file); !why.isEmpty())
+        return why;
+    bool ran = false;
+    QString why;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        const auto close = qScopeGuard([&] { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); });
+        if (!waitFor([&] { return XDesktop::isAbove(dialog, photo); }, XDesktop::kPatience)) {
+            why = "the dialog did not come up above the photo";
+            return;
+        }
+        settle();
+        inside(dialog);
+        ran = true;
+    });
+    poll.start(50);
+    click(file->menu(), file->menu()->actionGeometry(menuItem(file, "ID_MENU_EDIT_OPEN")).center());
+    if (!waitFor([&] { return ran || !why.isEmpty(); }, XDesktop::kPatience * 2))
+        why = "File > Open's dialog did not come up";
+    if (!waitFor([&] { return !QApplication::activeModalWidget(); }, XDesktop::kPatience))
+        why += QString(why.isEmpty() ? "" : "; ") + "the dialog did not go";
+    return why;
+}
+
 // A click in the background window raises the photo windows over it, but not while a dialog
 // waits for an answer: File > Open's dialog, opened with the pointer, stays above the photo
 // after a click on the background's free part beside it; answered, it leaves the photo above
@@ -1091,22 +1129,8 @@ TEST(DesktopStacking, AClickBesideAWaitingDialogLeavesItAboveThePhotos)
     QWidget* background = controller.backgroundWindow();
     ASSERT_TRUE(waitFor([&] { return XDesktop::isAbove(photo, background); }, XDesktop::kPatience));
     settle();
-    auto* bar = background->findChild<QMenuBar*>();
-    QAction* file = menuTitle(background, "ID_MENU_EDIT_FILE");
-    ASSERT_TRUE(bar && file);
-    ASSERT_EQ(openWithPointer(bar, file).toStdString(), "");
-
-    // The dialog runs a loop of its own: the rest is done from inside it.
-    bool checked = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll.stop();
-        const auto close = qScopeGuard([&] { QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection); });
-        ASSERT_TRUE(waitFor([&] { return XDesktop::isAbove(dialog, photo); }, XDesktop::kPatience));
-        settle();
+    // The rest is done while the dialog waits.
+    EXPECT_EQ(whileFileOpenWaits(background, photo, [&](QWidget* dialog) {
         // The background's free part: below its pages, beside the dialog and the photo.
         QPoint free(-1, -1);
         for (int y = background->height() - 10; y > 0 && free.x() < 0; y -= 20)
@@ -1122,17 +1146,63 @@ TEST(DesktopStacking, AClickBesideAWaitingDialogLeavesItAboveThePhotos)
         QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-dialog-after-click.png");
         EXPECT_TRUE(XDesktop::isAbove(dialog, photo)) << "the click raised the photo over the waiting dialog";
         EXPECT_TRUE(underPointer(dialog, dialog->rect().center())) << "the waiting dialog is covered";
-        checked = true;
-    });
-    poll.start(50);
-    click(file->menu(), file->menu()->actionGeometry(menuItem(file, "ID_MENU_EDIT_OPEN")).center());
-    EXPECT_TRUE(waitFor([&] { return checked; }, XDesktop::kPatience * 2));
-    ASSERT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }, XDesktop::kPatience));
+    }).toStdString(), "");
     // Answered, the dialog leaves the photo above the background again.
     EXPECT_TRUE(waitFor([&] { return XDesktop::isAbove(photo, background); }, XDesktop::kPatience))
         << "the photo stays under the background after the dialog";
     settle();
     QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-dialog-answered.png");
+    FOLStringTable::resetShared();
+}
+
+QString stackingText();
+
+// A photo handed over while File > Open's dialog waits: the dialog stays above the photos and
+// keeps the keys while it waits; answered, the handed photo is the one at work, above the
+// background with the keys, the toolbar above it.
+TEST(DesktopStacking, AHandOverWhileFileOpenWaitsShowsThePhotoOnceTheDialogIsAnswered)
+{
+    OwnDesktop desktop;
+    if (const QString why = startOnDesktop(desktop); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    QTemporaryDir dir;
+    const QString app = installWithSettings(dir);
+    const QStringList photos = writePhotos(dir, "waiting", {{90, 120, 160}, {170, 120, 90}});
+    ASSERT_FALSE(photos.isEmpty());
+    FOLMac_Edtr_Controller controller;
+    ASSERT_TRUE(controller.start(true));
+    ASSERT_TRUE(controller.openFile(photos[0]));
+    QWidget* first = controller.currentDocument()->windowController();
+    QWidget* background = controller.backgroundWindow();
+    ASSERT_TRUE(waitFor([&] { return XDesktop::isAbove(first, background); }, XDesktop::kPatience));
+    settle();
+    // The hand-over comes while the dialog waits.
+    EXPECT_EQ(whileFileOpenWaits(background, first, [&](QWidget* dialog) {
+        handOver(app, {photos[1]});
+        controller.activate({});
+        QWidget* second = controller.documents().size() == 2 ? controller.documents().back()->windowController() : nullptr;
+        ASSERT_NE(second, nullptr) << "the handed photo was not opened";
+        ASSERT_TRUE(waitFor([&] { return stacking().contains(XDesktop::xid(second)); }, XDesktop::kPatience));
+        settle();
+        QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-hand-over-while-open-waits.png");
+        EXPECT_TRUE(XDesktop::isAbove(dialog, second)) << "the hand-over laid the photo over the waiting dialog: "
+                                                      << stackingText().toStdString();
+        EXPECT_TRUE(waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(dialog); }, XDesktop::kPatience))
+            << "the waiting dialog lost the keys";
+    }).toStdString(), "");
+    ASSERT_EQ(controller.documents().size(), 2u);
+    QWidget* second = controller.documents().back()->windowController();
+    EXPECT_EQ(controller.currentDocument()->windowController(), second) << "the handed photo is not the one at work";
+    EXPECT_TRUE(waitFor([&] { return XDesktop::isAbove(second, background) && XDesktop::isAbove(second, first); },
+                        XDesktop::kPatience))
+        << "the handed photo is not on top once the dialog is answered: " << stackingText().toStdString();
+    EXPECT_TRUE(waitFor([&] { return XDesktop::isAbove(controller.toolbar(), second); }, XDesktop::kPatience))
+        << "the toolbar lies under the photo: " << stackingText().toStdString();
+    EXPECT_TRUE(waitFor([&] { return XDesktop::activeWindow() == XDesktop::xid(second); }, XDesktop::kPatience))
+        << "the handed photo has not the keys";
+    settle();
+    QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-hand-over-after-open-answered.png");
     FOLStringTable::resetShared();
 }
 
@@ -1388,7 +1458,8 @@ TEST(DesktopStacking, TheToolbarComesBackAfterShowDesktopEveryTime)
             SCOPED_TRACE(std::string(road) + ", round " + std::to_string(round));
             run("xdotool", {"key", "super+d"});
             ASSERT_TRUE(waitFor([&] { return !viewable(toolbar) && !viewable(background); }, XDesktop::kPatience))
-                << "show desktop left the editor's windows";
+                << "show desktop left the editor's windows: toolbar viewable " << viewable(toolbar) << ", background viewable "
+                << viewable(background) << ", " << run("xprop", {"-root", "_NET_SHOWING_DESKTOP"}).simplified().toStdString();
             settle();
             if (std::string(road) == "a hand-over") {
                 handOver(app, {photo});

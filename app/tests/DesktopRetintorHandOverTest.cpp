@@ -442,14 +442,22 @@ TEST_P(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenus
         screenshot(variant + QStringLiteral("designer-back"));
 
         // The other roads back while the editor's windows lie over the album designer's: the
-        // editor's toolbar's Folianto button, and the enhancement editor's Back (started on a
-        // photo of the page, over both). Each brings the album designer whole above the editor.
-        enum class Road { FoliantoButton, EnhancementBack };
-        for (const Road road : {Road::FoliantoButton, Road::EnhancementBack}) {
-            const QString what = road == Road::FoliantoButton ? QStringLiteral("folianto-button") : QStringLiteral("enhancement-back");
+        // editor's toolbar's Folianto button, the enhancement editor's Back and its quit with the
+        // keys (started on a photo of the page, over both), and the album designer's own page
+        // window and gallery brought forward as their task-bar entries ask the window manager
+        // (the gallery, which takes no keys, raised without the activation). Each brings the
+        // album designer whole above the editor.
+        enum class Road { FoliantoButton, EnhancementBack, EnhancementQuit, PageEntry, GalleryEntry };
+        const std::pair<Road, QString> roads[] = {{Road::FoliantoButton, QStringLiteral("folianto-button")},
+                                                  {Road::EnhancementBack, QStringLiteral("enhancement-back")},
+                                                  {Road::EnhancementQuit, QStringLiteral("enhancement-quit")},
+                                                  {Road::PageEntry, QStringLiteral("page-entry")},
+                                                  {Road::GalleryEntry, QStringLiteral("gallery-entry")}};
+        for (const auto& [road, what] : roads) {
             SCOPED_TRACE(what.toStdString());
+            const bool enhancing = road == Road::EnhancementBack || road == Road::EnhancementQuit;
             std::optional<AppTestSupport::EnhancementEditorRun> enhancement;
-            if (road == Road::EnhancementBack) {
+            if (enhancing) {
                 enhancement.emplace(session.app(), FOL_ENHANCEMENT_DRIVER);
                 ASSERT_TRUE(enhancement->written());
                 CPaintPhoto* onPage = nullptr;
@@ -475,15 +483,27 @@ TEST_P(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenus
                 const QPoint button = toolbarButtonOf(toolbar, QStringLiteral("FOL"));
                 ASSERT_TRUE(waitFor([&] { return shownAt(toolbar, button); }, kPatience)) << "another window covers the toolbar";
                 ASSERT_TRUE(clickAt(button));
-            } else {
-                // The enhancement editor over both, and its Back with the pointer.
+            } else if (enhancing) {
+                // The enhancement editor over both, and its Back with the pointer, or its quit key.
                 const quint64 document = AppTestSupport::drive("documentWindow").toULongLong();
                 run(QStringLiteral("xdotool"), {"windowactivate", QString::number(document)});
                 ASSERT_TRUE(waitFor([&] { return activeWindow() == document; }, kPatience));
                 settle();
-                const QPoint button(AppTestSupport::drive("backButtonX").toInt(), AppTestSupport::drive("backButtonY").toInt());
-                ASSERT_TRUE(clickAt(button));
-                ASSERT_TRUE(AppTestSupport::waitForEditor(false)) << "the enhancement editor's Back did not end it";
+                if (road == Road::EnhancementBack) {
+                    const QPoint button(AppTestSupport::drive("backButtonX").toInt(), AppTestSupport::drive("backButtonY").toInt());
+                    ASSERT_TRUE(clickAt(button));
+                } else {
+                    run(QStringLiteral("xdotool"), {"key", "ctrl+q"});
+                }
+                ASSERT_TRUE(AppTestSupport::waitForEditor(false)) << "the enhancement editor did not end";
+            } else {
+                QWidget* entry = road == Road::PageEntry ? page : list->window();
+                ASSERT_TRUE(entry->isVisible());
+                run(QStringLiteral("xdotool"), {"windowactivate", QString::number(xid(entry))});
+                ASSERT_TRUE(waitFor([&] {
+                    const QList<quint64> ids = stacking();
+                    return ids.indexOf(xid(entry)) > ids.indexOf(background);
+                }, kPatience)) << "the window manager did not raise the album designer's window";
             }
             EXPECT_TRUE(waitFor([&] { return (under = designerWindowUnderEditor()).isEmpty(); }, kPatience)) << under.toStdString();
             settle();
