@@ -42,7 +42,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -710,12 +709,16 @@ struct PanelRuns {
         QString folder;
         qsizetype questions = 0;  // the questions asked by then
         QString answer;           // the file chosen; none: Cancel
+        int turns = 0;            // the poll's turns the panel stayed up with it
     };
     std::vector<Run> runs;
     int finished = 0;
     bool busy = false;
-    QElapsedTimer answered;
 };
+
+// The turns an answer is offered before the panel is taken to refuse it: the panel takes it
+// on the next turn, unless it put back a name of its own meanwhile while reading its folder.
+constexpr int kPanelTurns = 100;
 
 void answerPanels(FoliantoSession& session, PanelRuns& seen,
                   const std::function<QString(FOL_Mac_OpenPanel&, const PanelRuns::Run&)>& answer)
@@ -729,20 +732,25 @@ void answerPanels(FoliantoSession& session, PanelRuns& seen,
             if (seen.runs.empty())
                 QObject::connect(panel, &QDialog::finished, panel, [&seen] { ++seen.finished; });
             seen.busy = true;
-            seen.runs.push_back({panel->directory().absolutePath(), questions(session), {}});
+            seen.runs.push_back({panel->directory().absolutePath(), questions(session), {}, 0});
             seen.runs.back().answer = answer(*panel, seen.runs.back());
-            seen.answered.start();
             seen.busy = false;
         }
         // The file's path is typed into the panel's name field and chosen once the panel
-        // takes it; an answer the panel does not take closes it, so that the test ends.
-        const QString& file = seen.runs.back().answer;
-        if (file.isEmpty() || seen.answered.hasExpired(5000))
+        // takes it, however long a turn of a loaded machine took meanwhile. Only an answer
+        // the panel keeps refusing closes it, so that the test ends, and the test fails.
+        PanelRuns::Run& run = seen.runs.back();
+        if (run.answer.isEmpty()) {
             panel->reject();
-        else if (panel->selectedFiles().contains(file))
+        } else if (++run.turns > kPanelTurns) {
+            ADD_FAILURE() << "the open panel did not take " << run.answer.toStdString() << " in " << kPanelTurns
+                          << " turns";
+            panel->reject();
+        } else if (panel->selectedFiles().contains(run.answer)) {
             QMetaObject::invokeMethod(panel, "accept");
-        else if (auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            name->setText(file);  // typed, as the panel keeps its name field while it has the focus
+        } else if (auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->setText(run.answer);  // typed, as the panel keeps its name field while it has the focus
+        }
     });
     poll->start(10);
 }
