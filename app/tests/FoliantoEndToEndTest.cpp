@@ -458,7 +458,9 @@ TEST_P(FoliantoEndToEnd, NewAlbumPlacedSavedReopenedAndExported)
         auto* wizard = qobject_cast<DlgAlbumPageController*>(QApplication::activeModalWidget());
         ASSERT_TRUE(wizard) << "no new-album wizard at the start";
         if (road.ownSize) {
-            wizard->otlPopCategory->setCurrentIndex(wizard->otlPopCategory->findText(QStringLiteral("Your own size")));
+            const int ownSize = wizard->otlPopCategory->findText(QStringLiteral("Your own size"));
+            ASSERT_GE(ownSize, 0) << "the wizard lists no own size";
+            wizard->otlPopCategory->setCurrentIndex(ownSize);
             wizard->selProductCat(QStringLiteral("Your own size"));
             wizard->m_btnNew->click();
             wizard->m_popUnits->setCurrentIndex(1);  // inches

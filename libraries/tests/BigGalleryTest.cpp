@@ -549,6 +549,52 @@ TEST_F(BigGallery, AfterCropModeTheButtonsFollowThePickedPicture)
     }
 }
 
+// While one page is being cropped, another page window brought forward (the task bar, a
+// click) leaves As Background grey: the gallery waits for the crop to end.
+TEST_F(BigGallery, AsBackgroundStaysGreyWhileAPageIsCropped)
+{
+    FOLDocument* first = page();
+    CPaintPhoto* onPage = nullptr;
+    for (const auto& o : first->getObjects())
+        if (auto* p = dynamic_cast<CPaintPhoto*>(o.get()); p && p->m_nPaintImg == 0 && !onPage)
+            onPage = p;
+    ASSERT_TRUE(onPage);
+    panel().show();
+    const auto click = [](FOLuBitmapButton* b) {
+        ASSERT_TRUE(b->isEnabled());
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
+    // A second page opened and the first brought back: both have windows.
+    click(panel().button(G::kNext));
+    FOLDocument* second = page();
+    ASSERT_NE(second, first);
+    click(panel().button(G::kPrevious));
+    ASSERT_EQ(page(), first);
+    QTest::mouseClick(panel().button(G::kPhotos), Qt::LeftButton);
+    FOLGallery& gallery = *panel().dlgGallery();
+    listDemo(gallery);
+    gallery.thumbList()->deSelectAll();
+    FOLMacThumbnailMatrix* grid = gallery.thumbList()->getThumbnailMatrix();
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellFrame(0).center());
+    ASSERT_TRUE(panel().button(G::kSetAsBG)->isEnabled());
+
+    view().select(onPage, false);
+    panel().setValue(onPage);
+    click(panel().button(G::kCrop));
+    ASSERT_EQ(first->getEditMode(), FOLDocument::kEditModeCrop);
+    QWidget* other = m_controller->documentController().windowOf(second);
+    ASSERT_TRUE(other);
+    m_controller->bringPageToFront(*second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->isActiveWindow(); }, 5000)) << "the other page never became active";
+    EXPECT_FALSE(panel().button(G::kSetAsBG)->isEnabled()) << "As Background lit while a page is cropped";
+    EXPECT_FALSE(bigButton(G::kSetAsBG)->isEnabled());
+
+    m_controller->bringPageToFront(*first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page() == first; }, 5000));
+    QTest::mouseClick(panel().button(G::kCrop), Qt::LeftButton);
+    EXPECT_EQ(first->getEditMode(), FOLDocument::kEditModeNormal);
+}
+
 // On the first page of an album whose cover is of type 4 no photo can become the page's
 // background; with another cover it can. As Background follows that page on every road
 // that lights it: a photo clicked in the list, crop mode left with Crop, the page brought
