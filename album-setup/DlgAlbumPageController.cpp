@@ -82,14 +82,15 @@ public:
     }
     bool mayReplaceFolder(const QString& folder) override
     {
-        // An untitled album the user discarded may go; one a crash left is asked about.
-        const bool untitled = QFileInfo(folder).fileName() == kUntitledAlbum;
-        if (untitled && CAlbumSetupState::sharedInstance().m_untitledDiscarded)
-            return true;
         // An album the user saved into the folder stays where it was saved: "No" keeps the
-        // folder as it is, and no album is made there.
+        // folder as it is, and no album is made there. It is always asked about.
+        const bool untitled = QFileInfo(folder).fileName() == kUntitledAlbum;
         const bool keepable =
             untitled && QDir(folder).entryList({QLatin1Char('*') + text("IDS_ALBUM_EXT")}, QDir::Files).isEmpty();
+        // The untitled album the user let go in this very folder may go; one a crash left, or
+        // one in another folder, is asked about.
+        if (keepable && CAlbumSetupState::sharedInstance().untitledLetGo(folder))
+            return true;
         // The folder's name is the program's own; where it is goes under Show Details.
         if (FOLMac_Edtr_Alert::ask(m_dialog, text(keepable ? "IDS_REPLACE_UNTITLED" : "IDS_REPLACE_UNTITLED_FOLDER"),
                                    {QStringLiteral("Yes"), QStringLiteral("No")}, QDir::toNativeSeparators(folder)) == 0)
@@ -110,8 +111,9 @@ public:
         return true;
     }
 
-    // Renames the untitled album's folder and file to the first free "Recovered Album"
-    // name beside them; answers that name, empty when nothing could be renamed.
+    // Renames the untitled album's folder and file (whichever of them is there) to the first
+    // free "Recovered Album" name beside them; answers that name, empty when nothing could be
+    // renamed.
     static QString keepUntitledAlbum(const QString& folder)
     {
         const QFileInfo from(folder);
@@ -122,13 +124,16 @@ public:
             const QString name = n == 1 ? base : base + QLatin1Char(' ') + QString::number(n);
             if (parent.exists(name) || parent.exists(name + extension))
                 continue;
-            if (!parent.rename(from.fileName(), name))
+            // A crash may have left the album file without its folder: the file goes alone.
+            const bool folderLeft = parent.exists(from.fileName());
+            if (folderLeft && !parent.rename(from.fileName(), name))
                 return {};
             const QString file = from.fileName() + extension;
             if (!parent.exists(file))
-                return name;
+                return folderLeft ? name : QString();
             if (!parent.rename(file, name + extension)) {
-                parent.rename(name, from.fileName());
+                if (folderLeft)
+                    parent.rename(name, from.fileName());
                 return {};
             }
             // The album file still names the untitled folder, where the next album goes:
@@ -764,7 +769,7 @@ bool DlgAlbumPageController::createAlbum()
     if (!result.missingSourcePages.isEmpty())
         alert(this, text("IDS_PARENT_PAGES_MISSING") + QLatin1Char(' ') + result.missingSourcePages.join(QStringLiteral(", ")));
     m_lastError.clear();
-    CAlbumSetupState::sharedInstance().m_untitledDiscarded = false;
+    CAlbumSetupState::sharedInstance().forgetUntitledLetGo();
     CAppInfo& info = c->appInfo();
     if (CCategoryInfoGrp* projects = info.getCategoryGrp(11))
         projects->insertCatInfo(QFileInfo(albumPath).fileName(), albumPath, QStringLiteral("*.xlb"), false, false);

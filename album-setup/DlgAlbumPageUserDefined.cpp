@@ -420,7 +420,7 @@ bool DlgAlbumPageController::setAlbumSettings()
     }
     // A new untitled album is work not yet let go: the next New asks before replacing it.
     if (name == kUntitledAlbum)
-        CAlbumSetupState::sharedInstance().m_untitledDiscarded = false;
+        CAlbumSetupState::sharedInstance().forgetUntitledLetGo();
     c->setAlbumData(std::move(album));
     info.writeAppSettings(c->getApplicationPath());
     c->writeProfileInt("Talbrook", "AlbumCount", c->getProfileInt("Talbrook", "AlbumCount", 0) + 1);

@@ -3,6 +3,8 @@
 #include "FOLXmlFile.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 
 #include <tinyxml.h>
 
@@ -27,4 +29,23 @@ void CAlbumSetupState::setCurrenyPos(const std::filesystem::path& applicationFol
                                        .ToElement();
     if (position && position->GetText() && *position->GetText())
         m_strCurrPso = QString::fromUtf8(position->GetText());
+}
+
+namespace {
+
+QString cleanFolder(const QString& folder)
+{
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+} // namespace
+
+void CAlbumSetupState::letUntitledGo(const QString& folder)
+{
+    m_untitledLetGoFolder = cleanFolder(folder);
+}
+
+bool CAlbumSetupState::untitledLetGo(const QString& folder) const
+{
+    return !m_untitledLetGoFolder.isEmpty() && cleanFolder(folder) == m_untitledLetGoFolder;
 }

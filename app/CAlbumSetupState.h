@@ -21,8 +21,15 @@ public:
     QString m_strCurrPso = QStringLiteral("L");
     // The open album was made with a user-defined page size (product mode 5).
     bool m_blUserDefined = false;
-    // The last "$Untitled_Album" was discarded through the close question, or saved whole
-    // under a name, so a new untitled album may take its place without asking (one a crash
-    // left is asked about).
-    bool m_untitledDiscarded = false;
+    // The folder of the last "$Untitled_Album" discarded through the close question, or saved
+    // whole under a name: a new untitled album may take that folder's place without asking.
+    // Untitled albums sit wherever the user made them, so one in any other folder (a crash
+    // left it, or it is one the user never let go) is asked about.
+    void letUntitledGo(const QString& folder);
+    bool untitledLetGo(const QString& folder) const;
+    // A new untitled album is work not yet let go.
+    void forgetUntitledLetGo() { m_untitledLetGoFolder.clear(); }
+
+private:
+    QString m_untitledLetGoFolder;  // absolute and clean; empty when none was let go
 };

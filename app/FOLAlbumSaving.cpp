@@ -479,7 +479,7 @@ bool FOLAlbumSaveAs(FOLController& controller, const QString& chosenPath)
     // The untitled album saved whole under a name is done with; the next New replaces
     // whatever of it stays without asking, as it does for one the user discarded.
     if (oldName == kUntitledAlbum && removeSavedUntitled(oldFolder, oldFile, newFolder))
-        CAlbumSetupState::sharedInstance().m_untitledDiscarded = true;
+        CAlbumSetupState::sharedInstance().letUntitledGo(fromPath(oldFolder));
     return true;
 }
 

@@ -761,7 +761,7 @@ void FOLController::closeAlbum(bool withoutPageWindow)
                                                            QStringLiteral("Cancel")});
     if (answer == 1) {
         if (untitled)
-            CAlbumSetupState::sharedInstance().m_untitledDiscarded = true;
+            CAlbumSetupState::sharedInstance().letUntitledGo(m_ptrAlbumData->getPageFolder());
         setModifiedFlagOfAlbum(FOLDocument::kChangeCleared);
         closeDown('B');
         return;

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,13 +67,15 @@ protected:
         FOLMac_Edtr_Alert::setFullAnswerer([this](const FOLMac_Edtr_Alert::Shown& alert) {
             m_shown << alert.informative;
             m_details << alert.details;
+            if (const auto given = m_answerTo.constFind(alert.informative); given != m_answerTo.cend())
+                return *given;
             return m_answers.isEmpty() ? 0 : m_answers.takeFirst();
         });
         m_controller = AppTestSupport::startedController(m_app);
         ASSERT_TRUE(m_controller);
         m_wizard = DlgAlbumPageController::sharedInstance();
         m_wizard->setController(m_controller.get());
-        CAlbumSetupState::sharedInstance().m_untitledDiscarded = false;
+        CAlbumSetupState::sharedInstance().forgetUntitledLetGo();
     }
     void TearDown() override
     {
@@ -133,8 +136,10 @@ protected:
         return m_controller->getActiveDoc();
     }
 
-    // An album of a new preset of the size given in centimetres at 300 DPI, its first page open.
-    void makeOwnSizeAlbum(const QString& name, const QString& width, const QString& height)
+    // An album of a new preset of the size given in centimetres at 300 DPI, its first page open;
+    // in `folder` where one is given, else in the folder the wizard offers.
+    void makeOwnSizeAlbum(const QString& name, const QString& width, const QString& height,
+                          const QString& folder = {})
     {
         runNew([&](DlgAlbumPageController& wizard) {
             wizard.otlPopCategory->setCurrentIndex(wizard.otlPopCategory->findText("Your own size"));
@@ -145,6 +150,8 @@ protected:
             wizard.m_txtWidth->setText(width);
             wizard.m_txtHeight->setText(height);
             wizard.m_btnUpdate->click();
+            if (!folder.isEmpty())
+                wizard.m_txtPath->setText(folder);
             wizard.m_txtName->setText(name);
             wizard.otlNext->click();
         });
@@ -208,6 +215,7 @@ protected:
     QStringList m_shown;
     QStringList m_details;  // what each alert holds under Show Details
     QList<int> m_answers;
+    QHash<QString, int> m_answerTo;  // the answer to one question whenever it comes
 };
 
 } // namespace
@@ -341,7 +349,7 @@ TEST_F(NewAlbumWizard, AnUntitledAlbumACrashLeftIsReplacedOnlyWhenTheUserAgrees)
     m_controller->closeAlbum();
     ASSERT_EQ(m_controller->albumData(), nullptr) << m_shown.join("\n").toStdString();
     ASSERT_TRUE(fs::exists(left));
-    CAlbumSetupState::sharedInstance().m_untitledDiscarded = false;
+    CAlbumSetupState::sharedInstance().forgetUntitledLetGo();
     m_shown.clear();
     m_answers = {0};
     runNew([](DlgAlbumPageController& wizard) { wizard.otlNext->click(); });
@@ -366,7 +374,7 @@ TEST_F(NewAlbumWizard, ARecoveredAlbumListsItsTemplatePagesInItsOwnFolder)
     ASSERT_NE(pageInFront(), nullptr);
     m_controller->closeAlbum();
     ASSERT_EQ(m_controller->albumData(), nullptr) << m_shown.join("\n").toStdString();
-    CAlbumSetupState::sharedInstance().m_untitledDiscarded = false;  // as the next run starts
+    CAlbumSetupState::sharedInstance().forgetUntitledLetGo();  // as the next run starts
 
     m_shown.clear();
     m_answers = {1};  // "No": keep it
@@ -552,13 +560,132 @@ TEST_F(NewAlbumWizard, AnOwnSizeAlbumOfTheDefaultNameTakesTheUntitledOnesPlace)
     m_answers = {0, 1};
     m_controller->closeAlbum(true);
     ASSERT_EQ(m_controller->albumData(), nullptr);
-    CAlbumSetupState::sharedInstance().m_untitledDiscarded = false;
+    CAlbumSetupState::sharedInstance().forgetUntitledLetGo();
     m_shown.clear();
     makeOwnSizeAlbum("$Untitled_Album", "14", "14");
     ASSERT_NE(m_controller->albumData(), nullptr) << m_shown.join("\n").toStdString();
     EXPECT_EQ(m_shown.count(replaceQuestion), 1) << m_shown.join("\n").toStdString();
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Recovered Album.xlb")));
     EXPECT_TRUE(m_controller->albumData()->getDescription().startsWith("14.00 X 14.00"));
+}
+
+// Untitled albums sit in whichever folder the own-size road was given: letting one go in one
+// folder lets no other go. The untitled album a crash left in another folder is asked about,
+// and "No" keeps it, its page as it was.
+TEST_F(NewAlbumWizard, AnUntitledAlbumLetGoInOneFolderLeavesTheOneInAnotherFolderAskedAbout)
+{
+    const QString replaceQuestion = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_REPLACE_UNTITLED"));
+    const QString other = m_dir.filePath(QStringLiteral("Elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    // Left in the other folder as a crash leaves it: its page written, the album not let go.
+    makeOwnSizeAlbum("$Untitled_Album", "10", "10", other);
+    ASSERT_NE(m_controller->albumData(), nullptr) << m_shown.join("\n").toStdString();
+    ASSERT_EQ(m_controller->albumData()->getNoOfAlbumPages(), 1);
+    const QString page = QFileInfo(m_controller->albumData()->getAbsolutePathOfPage(0)).fileName();
+    ASSERT_TRUE(QFileInfo::exists(other + QStringLiteral("/$Untitled_Album/") + page));
+    m_answers = {0, 1};  // close: "Yes", "Don't Save"
+    m_controller->closeAlbum(true);
+    ASSERT_EQ(m_controller->albumData(), nullptr);
+    CAlbumSetupState::sharedInstance().forgetUntitledLetGo();  // as the next run starts
+    FOLThreadPool::shared().waitUntilIdle();  // its thumbnails are written as they go
+    QFile written(other + QStringLiteral("/$Untitled_Album/") + page);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray work = written.readAll();
+    written.close();
+    ASSERT_FALSE(work.isEmpty());
+
+    // The untitled album of the projects folder is made and discarded.
+    m_shown.clear();
+    makeProductAlbum("Photo Books");
+    ASSERT_NE(m_controller->albumData(), nullptr) << m_shown.join("\n").toStdString();
+    m_answers = {0, 1};
+    m_controller->closeAlbum(true);
+    ASSERT_EQ(m_controller->albumData(), nullptr);
+
+    // An own-size album of the default name in the other folder: asked, and "No" keeps it.
+    m_shown.clear();
+    m_answerTo[replaceQuestion] = 1;
+    makeOwnSizeAlbum("$Untitled_Album", "12", "12", other);
+    EXPECT_EQ(m_shown.count(replaceQuestion), 1) << m_shown.join("\n").toStdString();
+    ASSERT_NE(m_controller->albumData(), nullptr) << m_shown.join("\n").toStdString();
+    EXPECT_TRUE(m_controller->albumData()->getDescription().startsWith("12.00 X 12.00"));
+    FOLUnarchiver reader;
+    const auto kept = reader.unarchiveAlbumForLists(other + QStringLiteral("/Recovered Album.xlb"));
+    ASSERT_TRUE(kept) << reader.lastError();
+    ASSERT_EQ(kept->getNoOfAlbumPages(), 1);
+    QFile recovered(kept->getAbsolutePathOfPage(0));
+    EXPECT_EQ(recovered.fileName().toStdString(), (other + QStringLiteral("/Recovered Album/") + page).toStdString());
+    ASSERT_TRUE(recovered.open(QIODevice::ReadOnly));
+    EXPECT_EQ(recovered.readAll(), work);
+}
+
+// A folder that holds an album the user saved into it is asked about on both roads, even
+// where the untitled album of that folder was let go; "No" makes nothing and keeps it.
+TEST_F(NewAlbumWizard, AnAlbumSavedIntoTheUntitledFolderIsAskedAboutAfterTheUntitledOneWasLetGo)
+{
+    const QString folderQuestion = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_REPLACE_UNTITLED_FOLDER"));
+    const QString projects = QString::fromStdString((m_app / "Projects").string());
+    const QString untitled = projects + QStringLiteral("/$Untitled_Album");
+    const QString saved = untitled + QStringLiteral("/Mine.xlb");
+    const QByteArray mine("<album name=\"Mine\"/>\n");
+    const std::function<void()> roads[] = {
+        [this] { makeProductAlbum("Photo Books"); },
+        [this, &projects] { makeOwnSizeAlbum("$Untitled_Album", "10", "10", projects); },
+    };
+    for (size_t road = 0; road < std::size(roads); ++road) {
+        SCOPED_TRACE(road == 0 ? "product" : "own size");
+        m_shown.clear();
+        makeProductAlbum("Photo Books");
+        ASSERT_NE(m_controller->albumData(), nullptr) << m_shown.join("\n").toStdString();
+        m_answers = {0, 1};  // close: "Yes", "Don't Save"
+        m_controller->closeAlbum(true);
+        ASSERT_EQ(m_controller->albumData(), nullptr);
+        QFile file(saved);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(mine);
+        file.close();
+
+        m_shown.clear();
+        m_answerTo[folderQuestion] = 1;  // "No"
+        roads[road]();
+        EXPECT_EQ(m_shown.count(folderQuestion), 1) << m_shown.join("\n").toStdString();
+        EXPECT_TRUE(noAlbumMade());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), mine);
+        file.close();
+        ASSERT_TRUE(QFile::remove(saved));
+    }
+}
+
+// A crash may leave the untitled album's file with its folder gone: kept, the file alone
+// becomes the recovered album, and the new album is made.
+TEST_F(NewAlbumWizard, AnUntitledAlbumFileWithoutItsFolderIsKeptUnderAName)
+{
+    const QString folder = QString::fromStdString((m_app / "Projects").string());
+    makeOwnSizeAlbum("$Untitled_Album", "10", "10", folder);
+    ASSERT_NE(m_controller->albumData(), nullptr) << m_shown.join("\n").toStdString();
+    m_answers = {0, 1};  // close: "Yes", "Don't Save"
+    m_controller->closeAlbum(true);
+    ASSERT_EQ(m_controller->albumData(), nullptr);
+    CAlbumSetupState::sharedInstance().forgetUntitledLetGo();  // as the next run starts
+    FOLThreadPool::shared().waitUntilIdle();  // its thumbnails are written as they go
+    ASSERT_TRUE(QDir(folder + QStringLiteral("/$Untitled_Album")).removeRecursively());
+    ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/$Untitled_Album.xlb")));
+
+    m_shown.clear();
+    const QString replaceQuestion = FOLMac_Edtr_Alert::text(QStringLiteral("IDS_REPLACE_UNTITLED"));
+    m_answerTo[replaceQuestion] = 1;  // "No": keep it
+    makeOwnSizeAlbum("$Untitled_Album", "12", "12", folder);
+    ASSERT_NE(m_controller->albumData(), nullptr) << m_shown.join("\n").toStdString();
+    EXPECT_TRUE(m_controller->albumData()->getDescription().startsWith("12.00 X 12.00"));
+    // Asked, then told where the left album is kept.
+    ASSERT_EQ(m_shown.count(replaceQuestion), 1) << m_shown.join("\n").toStdString();
+    EXPECT_TRUE(m_shown.last().contains("Recovered Album")) << m_shown.last().toStdString();
+    FOLUnarchiver reader;
+    const auto kept = reader.unarchiveAlbumForLists(folder + QStringLiteral("/Recovered Album.xlb"));
+    ASSERT_TRUE(kept) << reader.lastError();
+    EXPECT_EQ(kept->getProjectName().toStdString(), "Recovered Album");
+    EXPECT_TRUE(FOLAlbumNamesInFolder(folder).contains("Recovered Album"));
 }
 
 // The album folder's chooser is the programs' shared one: after another dialog chose a file in
