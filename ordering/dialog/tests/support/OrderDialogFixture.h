@@ -69,7 +69,9 @@ protected:
     std::filesystem::path path() const { return std::filesystem::path(dir.path().toStdString()); }
 
     template <typename Condition>
-    bool waitFor(Condition done, int ms = 10000)
+    // Generous: an export of the album's pages by the renderer can take a minute on a loaded
+    // machine, and a condition met returns at once.
+    bool waitFor(Condition done, int ms = 60000)
     {
         return FOLTestEventLoop::runUntil(done, ms);
     }

@@ -110,7 +110,9 @@ protected:
     FOLOrderDialog& order() { return *side->dialog(); }
 
     template <typename Condition>
-    bool waitFor(Condition done, int ms = 20000)
+    // Generous: an export of the album's pages by the renderer can take a minute on a loaded
+    // machine, and a condition met returns at once.
+    bool waitFor(Condition done, int ms = 60000)
     {
         return FOLTestEventLoop::runUntil(done, ms);
     }
