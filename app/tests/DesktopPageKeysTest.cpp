@@ -154,7 +154,9 @@ std::string activeName(const PageScene& scene)
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->windowHandle() && w->windowHandle()->handle() && xid(w) == active)
             return (w->objectName().isEmpty() ? std::string(w->metaObject()->className()) : w->objectName().toStdString()) +
-                   (w == scene.view->window() ? " (the page)" : "") + (w->isVisible() ? "" : " (hidden)");
+                   // The scene's page may have been closed since, its view with it.
+                   (QApplication::allWidgets().contains(scene.view) && w == scene.view->window() ? " (the page)" : "") +
+                   (w->isVisible() ? "" : " (hidden)");
     // None of the program's windows as it knows them: what the window manager calls it.
     const QString name = run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(active), QStringLiteral("WM_NAME"),
                                                        QStringLiteral("WM_CLASS"), QStringLiteral("WM_TRANSIENT_FOR")});
