@@ -190,6 +190,9 @@ public:
     virtual void pageCountChanged() {}
     // The effects box came or went, by whatever means: the Effects button follows it.
     virtual void effectsBoxShown(bool shown) {}
+    // The previous (step -1) or next (step 1) page, or spread in the dual view, as the
+    // panel's "<" and ">" go.
+    virtual void navigatePages(int step) {}
 };
 
 // The storyboard as the canvas reaches it.

@@ -131,6 +131,7 @@ public:
     // Pages.
     void navigateLeftClk();
     void navigateRightClk();
+    void navigatePages(int step) override { navigate(step); }
     // The storyboard's thumbnails drawn again, the current page's framed in red.
     void markCurrentPageInStoryBoard();
     void gotoPage(int index);

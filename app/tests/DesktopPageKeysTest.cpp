@@ -40,6 +40,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -52,6 +53,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -152,7 +154,9 @@ std::string activeName(const PageScene& scene)
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->windowHandle() && w->windowHandle()->handle() && xid(w) == active)
             return (w->objectName().isEmpty() ? std::string(w->metaObject()->className()) : w->objectName().toStdString()) +
-                   (w == scene.view->window() ? " (the page)" : "") + (w->isVisible() ? "" : " (hidden)");
+                   // The scene's page may have been closed since, its view with it.
+                   (QApplication::allWidgets().contains(scene.view) && w == scene.view->window() ? " (the page)" : "") +
+                   (w->isVisible() ? "" : " (hidden)");
     // None of the program's windows as it knows them: what the window manager calls it.
     const QString name = run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(active), QStringLiteral("WM_NAME"),
                                                        QStringLiteral("WM_CLASS"), QStringLiteral("WM_TRANSIENT_FOR")});
@@ -274,6 +278,62 @@ void expectDeletePageAsksAbout(PageScene& scene, FOLDocument* page, const std::s
     EXPECT_TRUE(scene.session.alerts().last().contains(FOLDeletePageQuestion(FOLStripPageLabel(index, strip))))
         << "Delete Page asked: " << scene.session.alerts().last().toStdString() << "; the page in front is " << index;
     EXPECT_EQ(album->getDocPtr(index), page) << "No deleted the page";
+}
+
+
+// The open pages whose windows are shown.
+QList<FOLDocument*> shownPages(FOLController& controller)
+{
+    QList<FOLDocument*> shown;
+    for (const auto& open : controller.documentController().documents())
+        if (QWidget* w = controller.documentController().windowOf(open.get()); w && w->isVisible())
+            shown << open.get();
+    return shown;
+}
+
+// Pages added until one can go, the second page brought forward and the toolbar's dual-page
+// button pressed: the second page and the one beside it are shown.
+void intoDualView(PageScene& scene)
+{
+    FOLController& controller = scene.controller;
+    CAlbumManager* album = controller.albumData();
+    ASSERT_NO_FATAL_FAILURE(addPagesUntilOneCanGo(scene));
+    if (!dynamic_cast<FOLDocument*>(album->getDocPtr(1)))
+        controller.openPage(1);
+    auto* second = dynamic_cast<FOLDocument*>(album->getDocPtr(1));
+    ASSERT_TRUE(second);
+    controller.bringPageToFront(*second);
+    FOLToolbarController* toolbar = FOLToolbarController::sharedToolbarController();
+    QWidget* dual = toolbar->button(FOLToolbarController::DualPageMode);
+    clickAndSettle(dual, dual->rect().center());
+    ASSERT_TRUE(waitFor([&] { return toolbar->viewModeSelected() && shownPages(controller).size() == 2; }, kPatience))
+        << "the dual-page view did not come: " << shownPages(controller).size() << " pages shown";
+    settle();
+    screenshot(QStringLiteral("dual-view"));
+}
+
+// Left alone for two seconds, the program keeps the page in front: the window manager's
+// active window (once it is that page's) and the current page do not change.
+void expectHoldsStill(PageScene& scene, const std::string& after)
+{
+    FOLController& controller = scene.controller;
+    FOLDocument* current = controller.getActiveDoc();
+    ASSERT_TRUE(current) << after << ": no current page";
+    QWidget* window = controller.documentController().windowOf(current);
+    ASSERT_TRUE(window && waitFor([&] { return activeWindow() == xid(window); }, kPatience))
+        << after << ": the current page's window never became active; the active window is " << activeName(scene);
+    QStringList changes;
+    QElapsedTimer watched;
+    watched.start();
+    while (watched.elapsed() < 2000) {
+        waitFor([] { return false; }, 100);
+        const quint64 active = activeWindow();
+        FOLDocument* now = controller.getActiveDoc();
+        if (active != xid(window) || now != current)
+            changes << QStringLiteral("active %1, page %2").arg(active, 0, 16).arg(controller.albumData()->getIndex(now));
+    }
+    EXPECT_TRUE(changes.isEmpty()) << after << ": page " << controller.albumData()->getIndex(current) << " in front moved "
+                                   << changes.size() << " times: " << changes.mid(0, 6).join(" / ").toStdString();
 }
 
 } // namespace
@@ -810,29 +870,9 @@ TEST(DesktopPageKeys, AClickOnTheOtherPageOfTheDualViewMakesItThePageInFront)
     onTheDesktop([](PageScene& scene) {
         FOLController& controller = scene.controller;
         CAlbumManager* album = controller.albumData();
-        ASSERT_NO_FATAL_FAILURE(addPagesUntilOneCanGo(scene));
-        // A page with a page beside it in the view: the second.
-        FOLDocument* second = dynamic_cast<FOLDocument*>(album->getDocPtr(1));
-        if (!second)
-            controller.openPage(1);
-        second = dynamic_cast<FOLDocument*>(album->getDocPtr(1));
-        ASSERT_TRUE(second);
-        controller.bringPageToFront(*second);
-        FOLToolbarController* toolbar = FOLToolbarController::sharedToolbarController();
-        QWidget* dual = toolbar->button(FOLToolbarController::DualPageMode);
-        clickAndSettle(dual, dual->rect().center());
-        const auto shownPages = [&] {
-            QList<FOLDocument*> shown;
-            for (const auto& open : controller.documentController().documents())
-                if (QWidget* w = controller.documentController().windowOf(open.get()); w && w->isVisible())
-                    shown << open.get();
-            return shown;
-        };
-        ASSERT_TRUE(waitFor([&] { return toolbar->viewModeSelected() && shownPages().size() == 2; }, kPatience))
-            << "the dual-page view did not come: " << shownPages().size() << " pages shown";
-        settle();
-        screenshot(QStringLiteral("dual-view"));
-        const QList<FOLDocument*> pair = shownPages();
+        ASSERT_NO_FATAL_FAILURE(intoDualView(scene));
+        ASSERT_NO_FATAL_FAILURE(expectHoldsStill(scene, "the dual view turned on"));
+        const QList<FOLDocument*> pair = shownPages(controller);
         FOLDocument* inFrontNow = controller.getActiveDoc();
         ASSERT_TRUE(pair.contains(inFrontNow));
         FOLDocument* other = pair.front() == inFrontNow ? pair.back() : pair.front();
@@ -845,8 +885,155 @@ TEST(DesktopPageKeys, AClickOnTheOtherPageOfTheDualViewMakesItThePageInFront)
             ASSERT_TRUE(pointer(moveTo(view->mapToGlobal(shownPart.center())) + QStringList{"sleep", "0.2", "click", "1"}));
             EXPECT_TRUE(waitFor([&] { return controller.getActiveDoc() == page; }, kPatience)) << name << " left another page current";
             ASSERT_NO_FATAL_FAILURE(expectInFront(scene, page, name));
-            EXPECT_EQ(shownPages().size(), 2) << name << ": the dual view lost a page";
+            EXPECT_EQ(shownPages(controller).size(), 2) << name << ": the dual view lost a page";
             ASSERT_NO_FATAL_FAILURE(expectDeletePageAsksAbout(scene, page, name));
+        }
+
+        // The gallery's ">" goes to the next spread, whose page in front stays so.
+        FOLuBitmapButton* next = G::sharedGalleryController()->button(G::kNext);
+        ASSERT_TRUE(next && next->isEnabled());
+        FOLDocument* from = controller.getActiveDoc();
+        clickAndSettle(next, next->rect().center());
+        ASSERT_TRUE(waitFor([&] { return controller.getActiveDoc() && controller.getActiveDoc() != from; }, kPatience))
+            << "the gallery's \">\" went to no other page";
+        EXPECT_TRUE(waitFor([&] { return shownPages(controller).size() == 2; }, kPatience))
+            << "the next spread shows " << shownPages(controller).size() << " pages";
+        ASSERT_NO_FATAL_FAILURE(expectHoldsStill(scene, "the gallery's \">\" in the dual view"));
+    });
+}
+
+// Crop mode entered on the page in front of the dual view returns to the single-page view
+// first: the cropped page alone is shown, and a click where the other page lay (over a photo
+// of that page) leaves the cropped page current and in front, the strip's chosen cell its
+// own, the other page's photo unchosen, and the crop going on.
+TEST(DesktopPageKeys, CropModeEnteredInTheDualViewShowsTheCroppedPageAlone)
+{
+    onTheDesktop([](PageScene& scene) {
+        FOLController& controller = scene.controller;
+        ASSERT_NO_FATAL_FAILURE(intoDualView(scene));
+        const QList<FOLDocument*> pair = shownPages(controller);
+        FOLDocument* cropped = controller.getActiveDoc();
+        ASSERT_TRUE(pair.contains(cropped));
+        FOLDocument* other = pair.front() == cropped ? pair.back() : pair.front();
+        // A photo around the middle of each page's shown part; the pointer point of each.
+        QHash<FOLDocument*, QPoint> at;
+        QHash<FOLDocument*, CPaintObj*> photoOf;
+        for (FOLDocument* page : {cropped, other}) {
+            auto* view = dynamic_cast<FOLDrawView*>(page->drawView());
+            ASSERT_TRUE(view);
+            const QRect shownPart = view->visibleRegion().boundingRect();
+            ASSERT_FALSE(shownPart.isEmpty()) << "page " << controller.albumData()->getIndex(page) << " is not shown";
+            const QPointF middle = view->pageTransform().inverted().map(QPointF(shownPart.center()));
+            view->select(nullptr, false);
+            auto photo = std::make_shared<CPaintPhoto>(FOLMakeRect(float(middle.x()) - 60, float(middle.y()) - 60, 120, 120));
+            photo->setPhotoFileName(scene.photo->getPhotoFileName());
+            page->Add(photo, false);
+            photoOf[page] = photo.get();
+            view->update();
+            at[page] = view->mapToGlobal(shownPart.center());
+        }
+        settle();
+        auto* croppedView = dynamic_cast<FOLDrawView*>(cropped->drawView());
+        auto* otherView = dynamic_cast<FOLDrawView*>(other->drawView());
+        ASSERT_TRUE(pointer(moveTo(at[cropped]) + QStringList{"sleep", "0.2", "click", "1"}));
+        ASSERT_TRUE(waitFor([&] { return croppedView->selection() == std::vector<CPaintObj*>{photoOf[cropped]}; }, kPatience))
+            << "the click did not choose the photo";
+        FOLuBitmapButton* crop = G::sharedGalleryController()->button(G::kCrop);
+        ASSERT_TRUE(crop && waitFor([&] { return crop->isVisible() && crop->isEnabled(); }, kPatience)) << "no crop button";
+        clickAndSettle(crop, crop->rect().center());
+        ASSERT_EQ(cropped->getEditMode(), FOLDocument::kEditModeCrop) << "the crop button did not enter crop mode";
+        otherView->select(nullptr, false);
+        EXPECT_TRUE(waitFor([&] { return shownPages(controller) == QList<FOLDocument*>{cropped}; }, kPatience))
+            << "crop mode left " << shownPages(controller).size() << " pages shown";
+        EXPECT_FALSE(FOLToolbarController::sharedToolbarController()->viewModeSelected()) << "the dual view stayed";
+
+        ASSERT_TRUE(pointer(moveTo(at[other]) + QStringList{"sleep", "0.2", "click", "1"}));
+        settle();
+        ASSERT_NO_FATAL_FAILURE(expectInFront(scene, cropped, "a click where the other page lay"));
+        ASSERT_NO_FATAL_FAILURE(expectHoldsStill(scene, "a click where the other page lay"));
+        EXPECT_EQ(cropped->getEditMode(), FOLDocument::kEditModeCrop) << "the crop ended";
+        EXPECT_TRUE(otherView->selection().empty()) << "the click chose the other page's photo";
+        EXPECT_EQ(shownPages(controller), QList<FOLDocument*>{cropped}) << "another page came up";
+        screenshot(QStringLiteral("dual-view-crop"));
+
+        // Escape ends the crop.
+        ASSERT_TRUE(press({QStringLiteral("Escape")}));
+        EXPECT_TRUE(waitFor([&] { return cropped->getEditMode() == FOLDocument::kEditModeNormal; }, kPatience))
+            << "Escape did not end the crop";
+    });
+}
+
+// Page Up and Page Down are the previous- and next-page commands: typed on the page in front
+// they go where the gallery's "<" and ">" go, in the single and the dual view, from the first
+// page and from the last (round the album's ends), and the page they go to is in front.
+TEST(DesktopPageKeys, PageUpAndPageDownGoWhereTheGallerysArrowsGo)
+{
+    onTheDesktop([](PageScene& scene) {
+        FOLController& controller = scene.controller;
+        CAlbumManager* album = controller.albumData();
+        const int count = album->getNoOfAlbumPages();
+        ASSERT_GE(count, 3);
+        G* gallery = G::sharedGalleryController();
+        // The page brought forward and shown; in the dual view the layout may leave the other
+        // page of its spread current.
+        const auto startAt = [&](int index) {
+            if (!album->getDocPtr(index))
+                controller.openPage(index);
+            auto* page = dynamic_cast<FOLDocument*>(album->getDocPtr(index));
+            ASSERT_TRUE(page);
+            controller.bringPageToFront(*page);
+            const auto settled = [&] {
+                FOLDocument* current = controller.getActiveDoc();
+                QWidget* window = current ? controller.documentController().windowOf(current) : nullptr;
+                return shownPages(controller).contains(page) && window && activeWindow() == xid(window);
+            };
+            ASSERT_TRUE(waitFor(settled, kPatience)) << "page " << index << " did not come forward: page "
+                                                     << album->getIndex(controller.getActiveDoc()) << " is current";
+            settle();
+        };
+        // The current page and the pages shown.
+        const auto where = [&] {
+            QList<int> shown;
+            for (FOLDocument* page : shownPages(controller))
+                shown << album->getIndex(page);
+            std::sort(shown.begin(), shown.end());
+            return std::make_pair(album->getIndex(controller.getActiveDoc()), shown);
+        };
+        const auto text = [](const std::pair<int, QList<int>>& at) {
+            std::string t = "page " + std::to_string(at.first) + " current, shown:";
+            for (int i : at.second)
+                t += " " + std::to_string(i);
+            return t;
+        };
+        const struct {
+            const char* key;
+            int button;
+        } steps[] = {{"Prior", G::kPrevious}, {"Next", G::kNext}};
+        for (const bool dual : {false, true}) {
+            if (dual)
+                ASSERT_NO_FATAL_FAILURE(intoDualView(scene));
+            // From the dual view's first spread the key still shows the next spread's right
+            // page alone; its rows wait for that mend.
+            for (const int start : dual ? std::vector<int>{count - 1} : std::vector<int>{0, count - 1}) {
+                for (const auto& step : steps) {
+                    const std::string row = std::string(dual ? "dual" : "single") + " view, " + step.key + " from page " +
+                                            std::to_string(start);
+                    SCOPED_TRACE(row);
+                    ASSERT_NO_FATAL_FAILURE(startAt(start));
+                    const auto before = where();
+                    FOLuBitmapButton* arrow = gallery->button(step.button);
+                    ASSERT_TRUE(arrow && arrow->isEnabled());
+                    clickAndSettle(arrow, arrow->rect().center());
+                    EXPECT_TRUE(waitFor([&] { return where() != before; }, kPatience)) << "the gallery's arrow went nowhere";
+                    settle();
+                    const auto byArrow = where();
+                    ASSERT_NO_FATAL_FAILURE(startAt(start));
+                    ASSERT_TRUE(press({QString::fromLatin1(step.key)}));
+                    EXPECT_TRUE(waitFor([&] { return where() == byArrow; }, kPatience))
+                        << "the key left " << text(where()) << "; the arrow " << text(byArrow);
+                    ASSERT_NO_FATAL_FAILURE(expectInFront(scene, controller.getActiveDoc(), row));
+                }
+            }
         }
     });
 }

@@ -16,6 +16,7 @@
 #include "FOLController.h"
 #include "FOLKeyTable.h"
 #include "FOLRuler.h"
+#include "FOLWindowRoles.h"
 #include "GridLine.h"
 
 #include <QKeyEvent>
@@ -29,15 +30,6 @@ namespace {
 FOLController* appController() { return FOLController::sharedController(); }
 
 constexpr float kStrip = 40;  // the strips along the top and left of the visible area
-
-// Brings an open page's window forward, as every other road does, or opens the page.
-void showPage(FOLController& c, CAlbumManager& album, int index)
-{
-    if (auto* loaded = dynamic_cast<FOLDocument*>(album.getDocPtr(index)))
-        c.bringPageToFront(*loaded);
-    else
-        c.openPage(index);
-}
 
 bool gridShown()
 {
@@ -531,14 +523,12 @@ bool FOLDrawView::handleKey(int code, unsigned long flags)
         return true;
     case kFOLKeyPageUp:
     case kFOLKeyPageDown:
-        // The page being cropped stays in front until its crop is applied or cancelled.
-        if (c && document && document->getAlbum() && !cropping) {
-            const int count = document->getAlbum()->getNoOfAlbumPages();
-            const int index = document->getAlbum()->getIndex(document);
-            const int next = code == kFOLKeyPageUp ? index - 1 : index + 1;
-            if (count > 0 && next >= 0 && next < count && next != index)
-                showPage(*c, *document->getAlbum(), next);
-        }
+        // The previous and next page commands, as the gallery's "<" and ">" go them: by
+        // spread in the dual view, round the album's ends. The page being cropped stays in
+        // front until its crop is applied or cancelled.
+        if (FOLWindowRoles* roles = c && c->windows() ? c->windows()->windowRoles() : nullptr;
+            roles && roles->gallery() && !cropping)
+            roles->gallery()->navigatePages(code == kFOLKeyPageUp ? -1 : 1);
         return true;
     default:
         return false;
