@@ -259,6 +259,12 @@ QWidget* FOLWindowLayout::dualPageWindow(int index) const
     return pages->openPageForDualView(index);
 }
 
+QWidget* FOLWindowLayout::loadedDualPage(int index) const
+{
+    FOLPageWindowsRole* pages = m_roles.pageWindows();
+    return pages && index >= 0 && index < pages->pageCount() ? pages->loadedPageWindow(index) : nullptr;
+}
+
 std::pair<FOLScreenRect, FOLScreenRect> FOLWindowLayout::dualHalves(const FOLScreenRect& r)
 {
     const double half = wholeHalf(r.width);
@@ -313,10 +319,7 @@ bool FOLWindowLayout::currentPageOutsidePair() const
     QWidget* current = currentPage();
     if (!pages || !current || !current->isVisible())
         return false;
-    const auto loaded = [pages](int index) {
-        return index >= 0 && index < pages->pageCount() ? pages->loadedPageWindow(index) : nullptr;
-    };
-    return current != loaded(m_nDualLeftIndex) && current != loaded(m_nDualRightIndex);
+    return current != loadedDualPage(m_nDualLeftIndex) && current != loadedDualPage(m_nDualRightIndex);
 }
 
 void FOLWindowLayout::reArrangeWindows()
@@ -380,8 +383,9 @@ void FOLWindowLayout::reArrangeWindows()
 
     const FOLScreenRect r = getClientRect();
     if (dualView()) {
-        QWidget* left = dualPageWindow(m_nDualLeftIndex);
-        QWidget* right = dualPageWindow(m_nDualRightIndex);
+        // Placing opens no page: one of the pair the user closed leaves the grey stand-in.
+        QWidget* left = loadedDualPage(m_nDualLeftIndex);
+        QWidget* right = loadedDualPage(m_nDualRightIndex);
         if (!left)
             left = window(FOLPanel::DualBackdrop);
         if (!right)
@@ -530,9 +534,9 @@ void FOLWindowLayout::arrangeWindowsAsDualPage(int left, int right)
         }
     }
     if (m_flags.m_bFullScreenMode) {
-        // The next pair in full screen: the two halves of the whole screen.
-        placeFullScreen(false);
+        // The next pair in full screen, opened, then placed on the two halves of the whole screen.
         const auto [leftWindow, rightWindow] = dualPairWindows();
+        placeFullScreen(false);
         for (QWidget* w : {rightWindow, leftWindow}) {
             bringToFront(w, true);
             if (w != window(FOLPanel::DualBackdrop) && pages)
@@ -621,15 +625,15 @@ void FOLWindowLayout::placeFullScreen(bool entering)
             bringToFront(page, true);
         }
     } else {
-        QWidget* left = dualPageWindow(m_nDualLeftIndex);
-        QWidget* right = dualPageWindow(m_nDualRightIndex);
+        QWidget* left = loadedDualPage(m_nDualLeftIndex);
+        QWidget* right = loadedDualPage(m_nDualRightIndex);
         FOLPageWindowsRole* pageWindows = m_roles.pageWindows();
         const bool hidden = (left && !left->isVisible()) || (right && !right->isVisible());
         if (entering && hidden && pageWindows && pageWindows->currentAlbumIndex() != pageWindows->pageCount() - 1 &&
             m_roles.toolbar()) {
             m_roles.toolbar()->switchOnToDualPageMode();
-            left = dualPageWindow(m_nDualLeftIndex);
-            right = dualPageWindow(m_nDualRightIndex);
+            left = loadedDualPage(m_nDualLeftIndex);
+            right = loadedDualPage(m_nDualRightIndex);
         }
         if (!left)
             left = window(FOLPanel::DualBackdrop);
@@ -697,11 +701,8 @@ void FOLWindowLayout::fullScreenModeOff()
     // last page window) stays closed.
     FOLPageWindowsRole* pages = m_roles.pageWindows();
     if (dualView() && pages && m_roles.toolbar() && pages->currentPageWindow()) {
-        const auto loaded = [pages](int index) {
-            return index >= 0 && index < pages->pageCount() ? pages->loadedPageWindow(index) : nullptr;
-        };
-        QWidget* left = loaded(m_nDualLeftIndex);
-        QWidget* right = loaded(m_nDualRightIndex);
+        QWidget* left = loadedDualPage(m_nDualLeftIndex);
+        QWidget* right = loadedDualPage(m_nDualRightIndex);
         const bool hidden = (left && !left->isVisible()) || (right && !right->isVisible());
         if (hidden && pages->currentAlbumIndex() + 1 != pages->pageCount())
             m_roles.toolbar()->switchOnToDualPageMode();
