@@ -552,13 +552,17 @@ void FOLController::openHandedOverAlbum(const QString& path)
         return;
     }
     if (m_ptrAlbumData) {
+        const bool fullScreen = m_layoutFlags.m_bFullScreenMode;
         if (!leaveFullScreenAndCropMode())
             return;
         m_bSaveAs = true;
         m_blIsTemplateMode = false;
         closeAlbum(true);
-        if (!m_blShouldClosealbum || !m_bSaveAs || m_ptrAlbumData)
+        if (!m_blShouldClosealbum || !m_bSaveAs || m_ptrAlbumData) {
+            if (fullScreen)
+                enterFullScreenAgain();
             return;
+        }
     }
     openAlbumFile(path);
 }
@@ -575,11 +579,25 @@ bool FOLController::applicationShouldTerminate()
     }
     // The album's close passes over a page in full screen or crop mode; quitting must not,
     // or its changes would go without a question.
+    const bool fullScreen = m_layoutFlags.m_bFullScreenMode;
     if (!leaveFullScreenAndCropMode())
         return false;
     m_bSaveAs = true;
     closeAlbum();
-    return m_blShouldClosealbum && m_bSaveAs;
+    const bool closed = m_blShouldClosealbum && m_bSaveAs;
+    if (!closed && fullScreen)
+        enterFullScreenAgain();
+    return closed;
+}
+
+void FOLController::enterFullScreenAgain()
+{
+    // The user kept the album: the full screen the question ended comes back, by the page's
+    // own road.
+    if (m_layoutFlags.m_bFullScreenMode || !m_ptrAlbumData)
+        return;
+    if (FOLDocument* page = getActiveDoc(); page && page->drawView())
+        page->drawView()->processCommand(17);
 }
 
 bool FOLController::leaveFullScreenAndCropMode()

@@ -193,6 +193,8 @@ public:
     // Full screen is left, and every page in crop mode asks to take or drop its crop; false
     // when a page stays in crop mode.
     bool leaveFullScreenAndCropMode();
+    // Full screen again after the close it was left for was refused.
+    void enterFullScreenAgain();
     // Writes the settings and marks the open pages unchanged.
     void applicationWillTerminate();
     // "terminateFOL" and the Quit command: asks, and ends the event loop when allowed.

@@ -400,8 +400,13 @@ bool FOLMainWindows::eventFilter(QObject* watched, QEvent* event)
     // Not when the window manager minimises or restores it with the program's other windows
     // (a spontaneous hide or show): the layout would bring them all straight back.
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && !event->spontaneous() &&
-        watched->isWidgetType() && watched == m_roles.window(FOLPanel::EffectsBox))
+        watched->isWidgetType() && watched == m_roles.window(FOLPanel::EffectsBox)) {
+        // Shown again during full screen, the box is the user's to close from now on: a hide
+        // handled before the posted call runs would otherwise leave it to come back after.
+        if (event->type() == QEvent::Show && m_controller.m_layoutFlags.m_bFullScreenMode)
+            m_controller.m_layoutFlags.tm_bIsEffectsBoxVisible = false;
         QTimer::singleShot(0, this, [this] { effectsBoxShownOrHidden(); });
+    }
     // The size and position panel stands where the storyboard's end was: the storyboard makes
     // room for it, and takes the room back.
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && !event->spontaneous() &&

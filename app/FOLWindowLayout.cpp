@@ -259,6 +259,12 @@ QWidget* FOLWindowLayout::dualPageWindow(int index) const
     return pages->openPageForDualView(index);
 }
 
+QWidget* FOLWindowLayout::loadedDualPage(int index) const
+{
+    FOLPageWindowsRole* pages = m_roles.pageWindows();
+    return pages && index >= 0 && index < pages->pageCount() ? pages->loadedPageWindow(index) : nullptr;
+}
+
 std::pair<FOLScreenRect, FOLScreenRect> FOLWindowLayout::dualHalves(const FOLScreenRect& r)
 {
     const double half = wholeHalf(r.width);
@@ -313,10 +319,7 @@ bool FOLWindowLayout::currentPageOutsidePair() const
     QWidget* current = currentPage();
     if (!pages || !current || !current->isVisible())
         return false;
-    const auto loaded = [pages](int index) {
-        return index >= 0 && index < pages->pageCount() ? pages->loadedPageWindow(index) : nullptr;
-    };
-    return current != loaded(m_nDualLeftIndex) && current != loaded(m_nDualRightIndex);
+    return current != loadedDualPage(m_nDualLeftIndex) && current != loadedDualPage(m_nDualRightIndex);
 }
 
 void FOLWindowLayout::reArrangeWindows()
@@ -380,8 +383,9 @@ void FOLWindowLayout::reArrangeWindows()
 
     const FOLScreenRect r = getClientRect();
     if (dualView()) {
-        QWidget* left = dualPageWindow(m_nDualLeftIndex);
-        QWidget* right = dualPageWindow(m_nDualRightIndex);
+        // Placing opens no page: one of the pair the user closed leaves the grey stand-in.
+        QWidget* left = loadedDualPage(m_nDualLeftIndex);
+        QWidget* right = loadedDualPage(m_nDualRightIndex);
         if (!left)
             left = window(FOLPanel::DualBackdrop);
         if (!right)
@@ -440,9 +444,23 @@ void FOLWindowLayout::followEffectsBox()
 
 void FOLWindowLayout::placePageWindowBeforeShow(QWidget* page)
 {
-    if (!page || page != currentPage() || m_flags.m_bFullScreenMode || dualView())
+    if (!page || page != currentPage())
         return;
-    FOLSetWindowFrame(page, getClientRect(), false);
+    // In full screen and in the dual view too: a page window mapped with no place of its own
+    // is placed by the window manager's rule, and the layout that follows may not move it back.
+    const FOLScreenRect r = getClientRect();
+    if (!dualView()) {
+        FOLSetWindowFrame(page, r, false);
+        return;
+    }
+    // Pairs keep their parity: the page goes to the half its index shares with the pair's.
+    FOLPageWindowsRole* pages = m_roles.pageWindows();
+    const int index = pages ? pages->currentAlbumIndex() : -1;
+    bool onLeft = true;
+    if (m_nDualLeftIndex >= 0 || m_nDualRightIndex >= 0)
+        onLeft = m_nDualLeftIndex >= 0 ? (index - m_nDualLeftIndex) % 2 == 0 : (index - m_nDualRightIndex) % 2 != 0;
+    const auto [leftFrame, rightFrame] = dualHalves(r);
+    FOLSetWindowFrame(page, onLeft ? leftFrame : rightFrame, false);
 }
 
 void FOLWindowLayout::placeEffectsBox(const FOLScreenRect& s, double galleryHeight, double toolbarHeight)
@@ -506,15 +524,19 @@ void FOLWindowLayout::arrangeWindowsAsDualPage(int left, int right)
     const FOLScreenRect r = getClientRect();
     FOLPageWindowsRole* pages = m_roles.pageWindows();
     if (pages) {
+        // Only the windows that leave the pair go: one of the pair unmapped and mapped again
+        // in the same pass may be placed by the window manager after the layout has placed it.
         for (int i = 0; i < pages->pageCount(); ++i) {
+            if (i == left || i == right)
+                continue;
             if (QWidget* w = pages->loadedPageWindow(i))
                 w->hide();
         }
     }
     if (m_flags.m_bFullScreenMode) {
-        // The next pair in full screen: the two halves of the whole screen.
-        placeFullScreen(false);
+        // The next pair in full screen, opened, then placed on the two halves of the whole screen.
         const auto [leftWindow, rightWindow] = dualPairWindows();
+        placeFullScreen(false);
         for (QWidget* w : {rightWindow, leftWindow}) {
             bringToFront(w, true);
             if (w != window(FOLPanel::DualBackdrop) && pages)
@@ -603,15 +625,15 @@ void FOLWindowLayout::placeFullScreen(bool entering)
             bringToFront(page, true);
         }
     } else {
-        QWidget* left = dualPageWindow(m_nDualLeftIndex);
-        QWidget* right = dualPageWindow(m_nDualRightIndex);
+        QWidget* left = loadedDualPage(m_nDualLeftIndex);
+        QWidget* right = loadedDualPage(m_nDualRightIndex);
         FOLPageWindowsRole* pageWindows = m_roles.pageWindows();
         const bool hidden = (left && !left->isVisible()) || (right && !right->isVisible());
         if (entering && hidden && pageWindows && pageWindows->currentAlbumIndex() != pageWindows->pageCount() - 1 &&
             m_roles.toolbar()) {
             m_roles.toolbar()->switchOnToDualPageMode();
-            left = dualPageWindow(m_nDualLeftIndex);
-            right = dualPageWindow(m_nDualRightIndex);
+            left = loadedDualPage(m_nDualLeftIndex);
+            right = loadedDualPage(m_nDualRightIndex);
         }
         if (!left)
             left = window(FOLPanel::DualBackdrop);
@@ -663,11 +685,9 @@ void FOLWindowLayout::fullScreenModeOff()
     m_flags.tm_bIsEffectsBoxVisible = false;
     if (auto* main = qobject_cast<QMainWindow*>(window(FOLPanel::Backdrop)); main && main->menuWidget())
         main->menuWidget()->show();
-    // The arrangement measures from the backdrop again.
-    const bool wasFullScreen = m_flags.m_bFullScreenMode;
+    // The arrangement measures from the backdrop again, and so does the pairing below.
     m_flags.m_bFullScreenMode = false;
     reArrangeWindows();
-    m_flags.m_bFullScreenMode = wasFullScreen;
     // The size panel full screen put away, still open for the user, comes back on its corner.
     if (FOLInfoPanelRole* panel = m_roles.infoPanel(); panel && panel->isInfoPanelOpen() && !onScreen(FOLPanel::SizePanel)) {
         if (QWidget* w = window(FOLPanel::SizePanel)) {
@@ -677,12 +697,12 @@ void FOLWindowLayout::fullScreenModeOff()
     }
     if (FOLLibraryPanelsRole* libraries = m_roles.libraryPanels())
         libraries->setBigGalleryButtonEnabled(true);
+    // Pairing again opens no page: the one the user just closed (full screen ends with the
+    // last page window) stays closed.
     FOLPageWindowsRole* pages = m_roles.pageWindows();
-    if (dualView() && pages && m_roles.toolbar()) {
-        QWidget* left = (m_nDualLeftIndex >= 0 && m_nDualLeftIndex < pages->pageCount())
-                            ? pages->loadedPageWindow(m_nDualLeftIndex)
-                            : nullptr;
-        QWidget* right = dualPageWindow(m_nDualRightIndex);
+    if (dualView() && pages && m_roles.toolbar() && pages->currentPageWindow()) {
+        QWidget* left = loadedDualPage(m_nDualLeftIndex);
+        QWidget* right = loadedDualPage(m_nDualRightIndex);
         const bool hidden = (left && !left->isVisible()) || (right && !right->isVisible());
         if (hidden && pages->currentAlbumIndex() + 1 != pages->pageCount())
             m_roles.toolbar()->switchOnToDualPageMode();

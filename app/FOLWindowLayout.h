@@ -68,6 +68,8 @@ public:
     // The page window of an album index for the dual-page view: loaded, or opened now;
     // null when the index is outside the album or the page does not open.
     QWidget* dualPageWindow(int index) const;
+    // The pair's page at `index` if its window is loaded; opens none.
+    QWidget* loadedDualPage(int index) const;
 
 private:
     QWidget* window(FOLPanel panel) const { return m_roles.window(panel); }

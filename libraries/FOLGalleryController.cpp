@@ -1294,7 +1294,20 @@ void FOLGalleryController::displayPageNo(int n, FOLDocument* document)
 
 void FOLGalleryController::showBigGallery(bool big) { big ? onShowBigGallery() : onShowSmallGallery(); }
 
-void FOLGalleryController::setBigGalleryButtonEnabled(bool enabled) { button(kBigGallery)->setEnabled(enabled); }
+void FOLGalleryController::setBigGalleryButtonEnabled(bool enabled)
+{
+    button(kBigGallery)->setEnabled(enabled);
+    if (!enabled)
+        return;
+    // Crop mode left during full screen turned Lasso and Retintor off with it: they follow the
+    // selected photo again.
+    FOLDrawView* v = getView();
+    if (!v || v->folDocument()->getEditMode() == FOLDocument::kEditModeCrop)
+        return;
+    const auto* photo = v->selection().empty() ? nullptr : dynamic_cast<CPaintPhoto*>(v->lastSelectedObject());
+    for (int tag : {kLasso, kRetintor})
+        button(tag)->setEnabled(photo && photo->m_nPaintImg != 1);
+}
 
 void FOLGalleryController::showBigTemplate(bool big)
 {

@@ -1314,29 +1314,86 @@ TEST(DesktopWindows, BesideTheBigGalleryTheFullScreenSwitchStaysOff)
     });
 }
 
-// Closing the last page window with its frame's button ends full screen, which has no way out
-// without a page, and comes back to the same state as full screen's own button: the palettes
-// that were open, the menu bar, the full-screen switch off and the album commands enabled.
-TEST(DesktopWindows, ClosingTheLastPageEndsFullScreenAsItsButtonDoes)
+// A road out of full screen: its own button, the last page window closed with its frame's
+// button (which leaves full screen no way out without a page), or Quit, refused when the
+// program asks whether to close the album.
+struct FullScreenExit {
+    enum Road { Button, LastPage, QuitRefused };
+    const char* name;
+    bool dual;
+    Road road;
+};
+
+class DesktopFullScreenExit : public ::testing::TestWithParam<FullScreenExit> {};
+
+// Each road out of full screen, in the single and the dual-page view, comes back to the same
+// state: the palettes that were open, the menu bar, the full-screen switch off and the album
+// commands enabled; a page the user closed stays closed. A quit the user refuses leaves full
+// screen as it was.
+TEST_P(DesktopFullScreenExit, EndsAsFullScreensOwnButtonDoes)
 {
-    onTheDesktop(QStringLiteral("1024x768x24"), [](Program& program) {
+    const FullScreenExit road = GetParam();
+    onTheDesktop(QStringLiteral("1024x768x24"), [&](Program& program) {
+        const QString what = QString::fromLatin1(road.name);
         QWidget* box = program.windows.roles().window(FOLPanel::EffectsBox);
         ASSERT_TRUE(program.menu("onEffectsMenuClk:"));
         ASSERT_TRUE(waitFor([&] { return box->isVisible(); }, kPatience)) << "the effects box did not open";
+        if (road.dual) {
+            ASSERT_TRUE(clickToolbarButton(FOLToolbarController::DualPageMode));
+            ASSERT_TRUE(waitFor([&] { return pagesShown(program).size() == 2; }, kPatience)) << "the dual-page view did not come";
+        }
         settle();
         const QStringList before = palettesShown(program);
         ASSERT_TRUE(clickToolbarButton(FOLToolbarController::FullScreen));
         ASSERT_TRUE(waitFor([&] { return program.controller.m_layoutFlags.m_bFullScreenMode && !box->isVisible(); }, kPatience));
         settle();
-        QWidget* page = program.page();
-        ASSERT_TRUE(page);
-        ASSERT_TRUE(pressTitleButton(page, 0));
-        ASSERT_TRUE(waitFor([&] { return program.controller.documentController().documentCount() == 0; }, kPatience))
-            << "the page did not close";
-        expectFullScreenLeft(program, before, QStringLiteral("the last page closed"));
-        screenshot(QStringLiteral("full-screen-ended-with-the-last-page"));
+        FOLDocumentController& documents = program.controller.documentController();
+        if (road.road == FullScreenExit::Button) {
+            ASSERT_TRUE(clickToolbarButton(FOLToolbarController::FullScreen));
+            expectFullScreenLeft(program, before, what);
+            return;
+        }
+        if (road.road == FullScreenExit::QuitRefused) {
+            // The desktop's alerts answer "No" to whether to close the album.
+            ASSERT_TRUE(program.menu("onQuitFOL:"));
+            settle();
+            QString wrong;
+            ASSERT_TRUE(waitFor([&] { return program.controller.m_layoutFlags.m_bFullScreenMode; }, kPatience))
+                << what.toStdString() << ": full screen ended";
+            EXPECT_TRUE(waitFor([&] { return (wrong = outOfFullScreen(program, road.dual ? 2 : 1)).isEmpty(); }, kPatience))
+                << what.toStdString() << ": " << wrong.toStdString();
+            EXPECT_EQ(FOLToolbarController::sharedToolbarController()->button(FOLToolbarController::FullScreen)->state(), 1)
+                << what.toStdString() << ": the full-screen switch is off";
+            ASSERT_TRUE(clickToolbarButton(FOLToolbarController::FullScreen));
+            expectFullScreenLeft(program, before, what);
+            return;
+        }
+        // Each page window shown closed with its frame's button, the last one ending full screen.
+        for (int closes = 0; closes < 4 && documents.documentCount() > 0; ++closes) {
+            QWidget* page = program.page();
+            ASSERT_TRUE(page && waitFor([&] { return standsFramed(page); }, kPatience)) << what.toStdString() << ": no page window in sight";
+            const int count = documents.documentCount();
+            ASSERT_TRUE(pressTitleButton(page, 0));
+            ASSERT_TRUE(waitFor([&] { return documents.documentCount() < count; }, kPatience))
+                << what.toStdString() << ": close " << closes + 1 << " left " << documents.documentCount() << " pages open";
+            settle();
+        }
+        ASSERT_EQ(documents.documentCount(), 0) << what.toStdString() << ": page windows still open";
+        expectFullScreenLeft(program, before, what);
+        settle();
+        EXPECT_EQ(documents.documentCount(), 0) << what.toStdString() << ": a closed page opened again";
+        screenshot(QStringLiteral("full-screen-ended-%1").arg(what));
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, DesktopFullScreenExit,
+                         ::testing::Values(FullScreenExit{"Button", false, FullScreenExit::Button},
+                                           FullScreenExit{"ButtonDual", true, FullScreenExit::Button},
+                                           FullScreenExit{"LastPage", false, FullScreenExit::LastPage},
+                                           FullScreenExit{"LastPageDual", true, FullScreenExit::LastPage},
+                                           FullScreenExit{"QuitRefused", false, FullScreenExit::QuitRefused},
+                                           FullScreenExit{"QuitRefusedDual", true, FullScreenExit::QuitRefused}),
+                         [](const ::testing::TestParamInfo<FullScreenExit>& info) { return std::string(info.param.name); });
 
 // Every place a page window is given as it shows, before the window manager maps it, that
 // does not lie inside the available area below the menu bar: the window manager puts such a
