@@ -79,6 +79,20 @@ protected:
         }
     }
     FOLuBitmapButton* bigButton(int tag) { return panel().bigButton(tag); }
+    // The first photo (not clip art) on the page.
+    static CPaintPhoto* firstPhoto(FOLDocument& page)
+    {
+        for (const auto& o : page.getObjects())
+            if (auto* p = dynamic_cast<CPaintPhoto*>(o.get()); p && p->m_nPaintImg == 0)
+                return p;
+        return nullptr;
+    }
+    // A click on a button that must be lit.
+    static void click(FOLuBitmapButton* b)
+    {
+        ASSERT_TRUE(b->isEnabled());
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
     // A photo category of its own, chosen in the panel's list and listed.
     void listCategory(const QString& name, const QString& folder)
     {
@@ -554,16 +568,9 @@ TEST_F(BigGallery, AfterCropModeTheButtonsFollowThePickedPicture)
 TEST_F(BigGallery, AsBackgroundStaysGreyWhileAPageIsCropped)
 {
     FOLDocument* first = page();
-    CPaintPhoto* onPage = nullptr;
-    for (const auto& o : first->getObjects())
-        if (auto* p = dynamic_cast<CPaintPhoto*>(o.get()); p && p->m_nPaintImg == 0 && !onPage)
-            onPage = p;
+    CPaintPhoto* onPage = firstPhoto(*first);
     ASSERT_TRUE(onPage);
     panel().show();
-    const auto click = [](FOLuBitmapButton* b) {
-        ASSERT_TRUE(b->isEnabled());
-        QTest::mouseClick(b, Qt::LeftButton);
-    };
     // A second page opened and the first brought back: both have windows.
     click(panel().button(G::kNext));
     FOLDocument* second = page();
@@ -609,16 +616,9 @@ TEST_F(BigGallery, CoverOfType4TakesNoPhotoAsBackground)
     ASSERT_EQ(album.getIndex(page()), 0);
     ASSERT_GE(album.getNoOfAlbumPages(), 2);
     FOLDocument* first = page();
-    CPaintPhoto* onPage = nullptr;
-    for (const auto& o : first->getObjects())
-        if (auto* p = dynamic_cast<CPaintPhoto*>(o.get()); p && p->m_nPaintImg == 0 && !onPage)
-            onPage = p;
+    CPaintPhoto* onPage = firstPhoto(*first);
     ASSERT_TRUE(onPage);
     panel().show();
-    const auto click = [](FOLuBitmapButton* b) {
-        ASSERT_TRUE(b->isEnabled());
-        QTest::mouseClick(b, Qt::LeftButton);
-    };
     const auto chooseFirstPhoto = [](FOLGallery& gallery) {
         gallery.thumbList()->deSelectAll();
         FOLMacThumbnailMatrix* grid = gallery.thumbList()->getThumbnailMatrix();

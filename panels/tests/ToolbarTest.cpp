@@ -546,7 +546,9 @@ TEST_F(ToolbarCommands, DualPageViewShowsTheFacingPairAndLeavesTheCurrentPageAlo
     EXPECT_FALSE(dualBackdrop.isVisible());
     EXPECT_GT(current->width(), half) << "the page takes its single-page place again";
 
-    // In full-screen mode the page keeps its origin and height and takes the screen's width.
+    // In full-screen mode the page keeps its top and height and takes the screen's width from
+    // its left edge: the right page of a pair keeping its own left edge would reach past the
+    // screen by half its width.
     m_toolbar->onBtnViewModeClk();
     m_controller->m_layoutFlags.m_bFullScreenMode = true;
     current = pages->currentPageWindow();
@@ -554,12 +556,12 @@ TEST_F(ToolbarCommands, DualPageViewShowsTheFacingPairAndLeavesTheCurrentPageAlo
     m_toolbar->onBtnViewModeClk();
     const FOLScreenRect after = FOLWindowFrame(current);
     m_controller->m_layoutFlags.m_bFullScreenMode = false;
-    EXPECT_EQ(after.x, before.x);
+    FOLScreenRect visible{};
+    m_windows->withLayout([&](FOLWindowLayout& l) { visible = l.visibleFrame(); });
+    EXPECT_EQ(after.x, visible.x);
     EXPECT_EQ(after.y, before.y);
     EXPECT_EQ(after.height, before.height);
-    double visibleWidth = 0;
-    m_windows->withLayout([&](FOLWindowLayout& l) { visibleWidth = l.visibleFrame().width; });
-    EXPECT_EQ(after.width, visibleWidth);
+    EXPECT_EQ(after.width, visible.width);
     EXPECT_TRUE(current->isVisible());
 }
 

@@ -4,26 +4,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "support/ProcessGone.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <sys/wait.h>
 #include <unistd.h>
-
-namespace {
-
-bool runs(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return false;
-    const auto close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
-} // namespace
 
 // Started by the test below in a process of its own: leaves a program running the way a
 // detached editor does (its parent gone at once), and tells its number.
@@ -66,5 +54,5 @@ TEST(LeftoverChildren, AProgramATestLeavesRunningIsNamedStoppedAndFailsTheRun)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const pid_t left = pid_t(file.readAll().trimmed().toInt());
     ASSERT_GT(left, 0);
-    EXPECT_FALSE(runs(left)) << "the program left running was not stopped";
+    EXPECT_TRUE(processGone(left)) << "the program left running was not stopped";
 }

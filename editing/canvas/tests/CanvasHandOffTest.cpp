@@ -6,6 +6,7 @@
 #include "FOLMainWindows.h"
 #include "support/CanvasFixture.h"
 #include "support/PagePictures.h"
+#include "support/ProcessGone.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,16 +35,6 @@ bool waitFor(const std::function<bool()>& done, int ms = 20000)
     return done();
 }
 
-// A detached program is nobody's child here: it is gone when its process is, or a zombie.
-bool processGone(qint64 pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return true;
-    const auto close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
 
 void endProcess(qint64 pid)
 {

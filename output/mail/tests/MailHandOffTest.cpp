@@ -275,7 +275,8 @@ TEST_F(MailHandOffTest, HandlersThroughXdgEmail)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         QTextStream(&f) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << m_log << "'\n"
                         << "n=0\nwhile [ ! -e '" << m_release
-                        << "' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n";
+                        << "' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n"
+                        << ": > '" << m_release << ".seen'\n";
         f.close();
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
@@ -337,7 +338,13 @@ TEST_F(MailHandOffTest, HandlersThroughXdgEmail)
             EXPECT_EQ(recorded()[0].attach, pages);
         }
     }
+    // Let go, and seen to go before the test's folder does: deleted first, the file it waits
+    // for would never be seen, and the mail program and xdg-email would stay behind the test.
     QFile(m_release).open(QIODevice::WriteOnly);
+    const QDeadlineTimer gone(20000);
+    while (!QFile::exists(m_release + ".seen") && !gone.hasExpired())
+        FOLTestEventLoop::turn();
+    EXPECT_TRUE(QFile::exists(m_release + ".seen")) << "the mail program never saw it was let go";
 }
 
 } // namespace
