@@ -628,10 +628,11 @@ void FOLOrderDialog::resendAddressChanges(std::function<void()> done, std::funct
 {
     // The lab hears an order's addresses in the session it is declared in: the changes the
     // customer made in an earlier one are sent again. One the lab refuses now is not the
-    // order's: the summary shows, priced anew, the address the lab knows.
+    // order's: the summary shows, priced anew, the address the lab knows. Without new prices
+    // it keeps the shipping it showed, as every other road back to it does.
     const auto refused = [this, stopped] {
         const std::function<void()> stop = stopped ? stopped : [] {};
-        repriceAndRedeem(stop, stop);
+        repriceAndRedeem(stop, stop, true);
     };
     const auto ship = [this, done, refused] {
         if (!m_shipChange) {

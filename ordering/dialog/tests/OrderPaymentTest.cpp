@@ -459,16 +459,38 @@ INSTANTIATE_TEST_SUITE_P(
 // declared at the total seen, shipping included, with nothing more to say than what the
 // lab did not send. Not going on ("No"), the summary keeps that total and shipping, nothing
 // is declared, and the next I agree prices the order in that session before it declares it
-// there, at the same figures.
-class PriceFailureAfterBack : public OrderPaymentTest, public ::testing::WithParamInterface<bool> {};
+// there, at the same figures. The same holds when the new session first refuses the bill-to
+// change the customer made before Back: the summary comes back at the address the lab knows,
+// with the shipping it showed, and only the customer's next I agree declares.
+struct PriceFailure {
+    const char* name;
+    bool goOn;        // "Yes" to going on at the prices shown
+    bool billRefused; // the bill-to changed before Back is refused when sent again
+};
+
+void PrintTo(const PriceFailure& c, std::ostream* out) { *out << c.name; }
+
+class PriceFailureAfterBack : public OrderPaymentTest, public ::testing::WithParamInterface<PriceFailure> {};
 
 TEST_P(PriceFailureAfterBack, KeepsTheShippingShown)
 {
-    const bool goOn = GetParam();
+    const PriceFailure& c = GetParam();
     server.put("/pay/form", page("<form>Card</form>"));
     Dialog& d = checkedOutOnline("Y");
     signInAnna(priceReply("5.00"));
     ASSERT_TRUE(order().summary().shipping);
+    if (c.billRefused) {
+        order().runSheet = [](QDialog& sheet) {
+            auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
+            if (s)
+                s->otlEditAdd->setText("Lindenweg 7");
+            return s != nullptr;
+        };
+        reply("<r><s><c>0</c></s></r>");
+        order().summaryView()->otlEditBill->click();
+        ASSERT_TRUE(waitFor([&] { return !side->isBusy() && d.isViewShown(Dialog::view02); }));
+        order().runSheet = {};
+    }
     const QString shown = FOLMoneyText(order().summary().netAmount);
     const int ended = agreeThenBackFromPayment();
     ASSERT_GE(ended, 0);
@@ -476,31 +498,48 @@ TEST_P(PriceFailureAfterBack, KeepsTheShippingShown)
     reply("<r><s><c>0</c></s><content><ocsid>S2</ocsid><Dtdurl>D/</Dtdurl><online_payment>Y</online_payment>"
           "<Discount_Coupon>Y</Discount_Coupon></content></r>");
     reply("<r><s><c>0</c></s><content><partner>false</partner></content></r>");
+    QStringList expected{"session_request", "login_request"};
+    QStringList alerts;
+    m_answers.clear();
+    if (c.billRefused) {
+        reply("<r><s><c>5</c><errortext>Address not known here</errortext></s></r>");
+        expected << "BillingAddchange_request";
+        alerts << "Address not known here";
+        m_answers << 0;
+    }
     reply("<r><s><c>5</c><errortext>No prices today</errortext></s></r>");
-    QStringList expected{"session_request", "login_request", "priceupdate_request_1point5"};
-    if (!goOn) {
-        m_alerts.clear();
-        m_answers = {1};
-        order().summaryView()->otlIAgree->click();
-        finishExport();
-        ASSERT_TRUE(waitFor([&] { return !side->isBusy() && d.isViewShown(Dialog::view02) && !m_alerts.isEmpty(); }));
-        EXPECT_EQ(m_alerts.join('|').toStdString(), text("IDS_PRICEUPDATE_ERROR_MSG").toStdString());
+    expected << "priceupdate_request_1point5";
+    alerts << text("IDS_PRICEUPDATE_ERROR_MSG");
+    m_answers << (c.goOn ? 0 : 1);
+    m_alerts.clear();
+    order().summaryView()->otlIAgree->click();
+    finishExport();
+    const bool stopsAtTheSummary = !c.goOn || c.billRefused;
+    if (stopsAtTheSummary) {
+        ASSERT_TRUE(waitFor([&] { return !side->isBusy() && d.isViewShown(Dialog::view02) && m_alerts.size() == alerts.size(); }))
+            << m_alerts.join('|').toStdString();
+        EXPECT_EQ(m_alerts.join('|').toStdString(), alerts.join('|').toStdString());
         EXPECT_EQ(declarations().size(), 1);
         EXPECT_TRUE(order().summary().shipping);
         EXPECT_EQ(order().summaryView()->otlShipTextValue->text(), "5.00");
         EXPECT_EQ(FOLMoneyText(order().summary().netAmount).toStdString(), shown.toStdString());
-        reply(priceReply("5.00"));
-        expected << "priceupdate_request_1point5";
+        if (!c.goOn) {
+            reply(priceReply("5.00"));
+            expected << "priceupdate_request_1point5";
+        }
+        alerts.clear();
     }
     expected << "orderdeclaration_request";
     reply(declarationReply(true, "0", "4712"));
     m_alerts.clear();
     m_answers = {0};
-    order().summaryView()->otlIAgree->click();
-    finishExport();
+    if (stopsAtTheSummary) {
+        order().summaryView()->otlIAgree->click();
+        finishExport();
+    }
     ASSERT_TRUE(waitFor([&] { return declarations().size() == 2 && d.isViewShown(Dialog::view09); }, 60000))
         << m_alerts.join('|').toStdString();
-    EXPECT_EQ(m_alerts.join('|').toStdString(), goOn ? text("IDS_PRICEUPDATE_ERROR_MSG").toStdString() : std::string());
+    EXPECT_EQ(m_alerts.join('|').toStdString(), alerts.join('|').toStdString());
     EXPECT_TRUE(order().summary().shipping);
     EXPECT_EQ(FOLMoneyText(order().summary().netAmount).toStdString(), shown.toStdString());
 
@@ -519,10 +558,12 @@ TEST_P(PriceFailureAfterBack, KeepsTheShippingShown)
     EXPECT_TRUE(pendingOrders().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(OrderPaymentTest, PriceFailureAfterBack, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "GoingOnAtThePricesShown" : "NotGoingOnThenPricedNextTime");
-                         });
+INSTANTIATE_TEST_SUITE_P(OrderPaymentTest, PriceFailureAfterBack,
+                         ::testing::Values(PriceFailure{"GoingOnAtThePricesShown", true, false},
+                                           PriceFailure{"NotGoingOnThenPricedNextTime", false, false},
+                                           PriceFailure{"BillToRefusedThenGoingOn", true, true},
+                                           PriceFailure{"BillToRefusedThenNotGoingOn", false, true}),
+                         [](const ::testing::TestParamInfo<PriceFailure>& info) { return std::string(info.param.name); });
 
 // Back from the payment page ends the session. What follows goes to a new one, as a whole
 // order: a coupon entered after Back goes there once the customer signed in to it again,
