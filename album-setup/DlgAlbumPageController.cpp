@@ -366,9 +366,17 @@ void DlgAlbumPageController::buildUserDefinedView()
             m_txtName->setText(kUntitledAlbum);
         }
     });
+    // A field the dialog itself turns off (the preset saved, the edit cancelled) loses the
+    // keys with the value it is being cleared of: only what the user left is checked.
     for (QLineEdit* e : {m_txtWidth, m_txtHeight, m_txtLeftMargin, m_txtTopMargin})
-        connect(e, &QLineEdit::editingFinished, this, [this, e] { isOutofMemory(e); });
-    connect(m_txtDPI, &QLineEdit::editingFinished, this, [this] { validateDPI(); });
+        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+            if (e->isEnabled())
+                isOutofMemory(e);
+        });
+    connect(m_txtDPI, &QLineEdit::editingFinished, this, [this] {
+        if (m_txtDPI->isEnabled())
+            validateDPI();
+    });
 }
 
 FOLController* DlgAlbumPageController::controller() const

@@ -493,7 +493,13 @@ TEST_F(NewAlbumWizard, UserDefinedSizeMakesAnAlbumFromAPreset)
         wizard.onSelchangeUnitsCombo();
         wizard.m_txtWidth->setText("21");
         wizard.m_txtHeight->setText("29.7");
+        // The resolution typed last still holds the keys as the preset is saved: the saved
+        // preset's fields, emptied and turned off, ask nothing.
+        QApplication::setActiveWindow(&wizard);
+        wizard.m_txtDPI->setFocus();
+        ASSERT_TRUE(wizard.m_txtDPI->hasFocus());
         wizard.m_btnUpdate->click();
+        EXPECT_TRUE(m_shown.isEmpty()) << m_shown.join("\n").toStdString();
         // The preset is named by the description its values give.
         ASSERT_EQ(wizard.m_popSize->currentText(), "21 X 29.7 (300) - Cms");
         EXPECT_EQ(wizard.m_txtWidth->text(), "21.00");  // 2480 pixels shown again

@@ -77,7 +77,8 @@ TEST(TemplateSession, AppendReplaceBlankPageAndFavourites)
     QTemporaryDir dir;
     AppTestSupport::OwnRun run(dir.path().toStdString());
     ASSERT_FALSE(run.busAddress().isEmpty());
-    qputenv("QT_QPA_PLATFORM", AppTestSupport::offscreenPlatform(dir.path().toStdString(), 1440, 1024).toUtf8());
+    AppTestSupport::RestoredEnvironment environment;
+    environment.set("QT_QPA_PLATFORM", AppTestSupport::offscreenPlatform(dir.path().toStdString(), 1440, 1024).toUtf8());
     QStringList alerts;
     FOLMac_Edtr_Alert::setAnswerer([&](const QString& text, const QStringList&) {
         alerts << text;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <system_error>
 
 namespace AppTestSupport {
@@ -158,12 +159,32 @@ const PrivateBus& programBus()
 
 } // namespace
 
+void RestoredEnvironment::set(const char* name, const QByteArray& value)
+{
+    const bool known = std::any_of(m_earlier.begin(), m_earlier.end(),
+                                   [name](const Earlier& e) { return qstrcmp(e.name, name) == 0; });
+    if (!known)
+        m_earlier.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+    qputenv(name, value);
+}
+
+RestoredEnvironment::~RestoredEnvironment()
+{
+    for (auto e = m_earlier.rbegin(); e != m_earlier.rend(); ++e) {
+        if (e->was)
+            qputenv(e->name, e->value);
+        else
+            qunsetenv(e->name);
+    }
+}
+
 OwnRun::OwnRun(const std::filesystem::path& root) : m_app(root / "Folianto")
 {
     copyApplicationFolder(m_app);
+    // The bus is the test program's own for its whole run.
     qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress().toUtf8());
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root / "config").string()));
-    qputenv("XDG_RUNTIME_DIR", runtimeFolder(root).toUtf8());
+    m_environment.set("XDG_CONFIG_HOME", QByteArray::fromStdString((root / "config").string()));
+    m_environment.set("XDG_RUNTIME_DIR", runtimeFolder(root).toUtf8());
     FOLSetApplicationFolder(m_app);
     FOLStringTable::resetShared();
 }
@@ -204,9 +225,9 @@ std::unique_ptr<FOLController> startedController(const std::filesystem::path& ap
 
 FoliantoSession::FoliantoSession(Setup setup) : m_run(m_dir.path().toStdString())
 {
-    qputenv("QT_QPA_PLATFORM", setup.platform.isEmpty()
-                                   ? offscreenPlatform(m_dir.path().toStdString(), setup.width, setup.height).toUtf8()
-                                   : setup.platform);
+    m_environment.set("QT_QPA_PLATFORM", setup.platform.isEmpty()
+                                             ? offscreenPlatform(m_dir.path().toStdString(), setup.width, setup.height).toUtf8()
+                                             : setup.platform);
     FOLMac_Edtr_Alert::setAnswerer([this, answer = setup.alertAnswer](const QString& text, const QStringList&) {
         m_alerts << text;
         return m_nextAnswers.isEmpty() ? answer : m_nextAnswers.takeFirst();

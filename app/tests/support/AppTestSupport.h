@@ -13,6 +13,7 @@ class FOLDocument;
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class FOLController;
 class FOLMainWindows;
@@ -60,6 +61,26 @@ void widgetApplication(const char* name);
 // own: two at once leave the first one's objects behind, and its windows' state reaches the run.
 void endStandingApplication();
 
+// Sets environment variables for as long as it lives and then gives each its earlier value
+// (or none): a later test of the same program must not start Qt on a screen file or folder
+// that went with this test's temporary folder.
+class RestoredEnvironment {
+public:
+    void set(const char* name, const QByteArray& value);
+    ~RestoredEnvironment();
+    RestoredEnvironment() = default;
+    RestoredEnvironment(const RestoredEnvironment&) = delete;
+    RestoredEnvironment& operator=(const RestoredEnvironment&) = delete;
+
+private:
+    struct Earlier {
+        const char* name;
+        bool was;
+        QByteArray value;
+    };
+    std::vector<Earlier> m_earlier;
+};
+
 // A run of the program that is the test's own: a copy of the application folder in
 // root/"Folianto", the test program's private session bus, and configuration and runtime
 // folders below root, all set in the environment; the string table reads the copy. The bus is
@@ -73,6 +94,7 @@ public:
     const QString& busAddress() const;
 
 private:
+    RestoredEnvironment m_environment;
     std::filesystem::path m_app;
 };
 
@@ -140,6 +162,7 @@ public:
 private:
     QTemporaryDir m_dir;
     OwnRun m_run;
+    RestoredEnvironment m_environment;
     QStringList m_alerts;
     QList<int> m_nextAnswers;
     int m_argc = 1;
