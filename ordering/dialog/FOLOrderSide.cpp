@@ -634,15 +634,17 @@ void FOLOrderDialog::resendAddressChanges(std::function<void()> done, std::funct
         const std::function<void()> stop = stopped ? stopped : [] {};
         repriceAndRedeem(stop, stop, true);
     };
-    const auto ship = [this, done, refused] {
+    // The ship-to goes to the lab whatever became of the bill-to: a bill-to refused does not
+    // make the ship-to the customer chose any less theirs.
+    const auto ship = [this, refused](std::function<void()> then) {
         if (!m_shipChange) {
-            done();
+            then();
             return;
         }
         busy(true);
-        m_service->ChangeShipingRequest(*m_shipChange, [this, done, refused](bool ok) {
+        m_service->ChangeShipingRequest(*m_shipChange, [this, then, refused](bool ok) {
             if (ok) {
-                done();
+                then();
                 return;
             }
             m_shipChange.reset();
@@ -651,19 +653,19 @@ void FOLOrderDialog::resendAddressChanges(std::function<void()> done, std::funct
         });
     };
     if (!m_billChange) {
-        ship();
+        ship(done);
         return;
     }
     busy(true);
-    m_service->ChangeBillingRequest(*m_billChange, [this, ship, refused](bool ok) {
+    m_service->ChangeBillingRequest(*m_billChange, [this, ship, done, refused](bool ok) {
         if (ok) {
-            ship();
+            ship(done);
             return;
         }
         m_billChange.reset();
         m_bill = m_accountBill;
         m_BillName = m_accountBillName;
-        refused();
+        ship(refused);
     });
 }
 

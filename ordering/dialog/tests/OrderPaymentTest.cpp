@@ -466,6 +466,7 @@ struct PriceFailure {
     const char* name;
     bool goOn;        // "Yes" to going on at the prices shown
     bool billRefused; // the bill-to changed before Back is refused when sent again
+    bool shipTo = false; // the ship-to was changed before Back too, and is taken when sent again
 };
 
 void PrintTo(const PriceFailure& c, std::ostream* out) { *out << c.name; }
@@ -483,12 +484,18 @@ TEST_P(PriceFailureAfterBack, KeepsTheShippingShown)
         order().runSheet = [](QDialog& sheet) {
             auto* s = dynamic_cast<FOLAddressSheet*>(&sheet);
             if (s)
-                s->otlEditAdd->setText("Lindenweg 7");
+                s->otlEditAdd->setText(s->windowTitle() == text("IDS_STR_BILL_TO") ? "Lindenweg 7" : "Seeweg 3");
             return s != nullptr;
         };
         reply("<r><s><c>0</c></s></r>");
         order().summaryView()->otlEditBill->click();
         ASSERT_TRUE(waitFor([&] { return !side->isBusy() && d.isViewShown(Dialog::view02); }));
+        if (c.shipTo) {
+            reply("<r><s><c>0</c></s></r>");
+            reply(priceReply("5.00"));
+            order().summaryView()->otlShipEditBtn->click();
+            ASSERT_TRUE(waitFor([&] { return !side->isBusy() && d.isViewShown(Dialog::view02); }));
+        }
         order().runSheet = {};
     }
     const QString shown = FOLMoneyText(order().summary().netAmount);
@@ -506,6 +513,10 @@ TEST_P(PriceFailureAfterBack, KeepsTheShippingShown)
         expected << "BillingAddchange_request";
         alerts << "Address not known here";
         m_answers << 0;
+        if (c.shipTo) {
+            reply("<r><s><c>0</c></s></r>");
+            expected << "ShipAddchange_request";
+        }
     }
     reply("<r><s><c>5</c><errortext>No prices today</errortext></s></r>");
     expected << "priceupdate_request_1point5";
@@ -549,6 +560,15 @@ TEST_P(PriceFailureAfterBack, KeepsTheShippingShown)
         roots << doctype.match(b).captured(1);
     EXPECT_EQ(roots, expected);
     EXPECT_TRUE(declarations().last().contains("<ocsid>S2</ocsid>"));
+    if (c.billRefused) {
+        // The lab keeps the bill-to it knows, and hears the ship-to the customer chose.
+        EXPECT_FALSE(order().summaryView()->otlBillBlock->text().contains("Lindenweg 7"));
+        EXPECT_FALSE(orderXml().contains("Lindenweg 7"));
+        const QStringList ships = bodies().mid(ended + 1).filter("ShipAddchange_request");
+        EXPECT_EQ(ships.size(), c.shipTo ? 1 : 0);
+        if (c.shipTo)
+            EXPECT_TRUE(ships.value(0).contains("Seeweg 3")) << ships.value(0).toStdString();
+    }
     for (const QString& document : {declarations().last(), orderXml()}) {
         EXPECT_EQ(attributeOf(document, "order", "Shipping_Id"), "3");
         EXPECT_EQ(attributeOf(document, "order", "Shiping_name"), "Post");
@@ -562,7 +582,8 @@ INSTANTIATE_TEST_SUITE_P(OrderPaymentTest, PriceFailureAfterBack,
                          ::testing::Values(PriceFailure{"GoingOnAtThePricesShown", true, false},
                                            PriceFailure{"NotGoingOnThenPricedNextTime", false, false},
                                            PriceFailure{"BillToRefusedThenGoingOn", true, true},
-                                           PriceFailure{"BillToRefusedThenNotGoingOn", false, true}),
+                                           PriceFailure{"BillToRefusedThenNotGoingOn", false, true},
+                                           PriceFailure{"BillToRefusedShipToTakenThenGoingOn", true, true, true}),
                          [](const ::testing::TestParamInfo<PriceFailure>& info) { return std::string(info.param.name); });
 
 // Back from the payment page ends the session. What follows goes to a new one, as a whole
