@@ -362,7 +362,9 @@ TEST_F(EmailDialogTest, TheHandOffSaysWhatItDoesAndHowItWent)
         {"takes the mail", "exit 0\n", true, 60000},
         {"refuses it", "echo 'mailer: no account is set up' >&2\nexit 3\n", false, 60000},
         {"is not there", {}, false, 60000},
-        {"keeps running", "n=0\nwhile [ ! -e '" + release.toUtf8() + "' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n",
+        {"keeps running",
+         "echo >> '" + release.toUtf8() + ".started'\nn=0\nwhile [ ! -e '" + release.toUtf8() +
+             "' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\necho >> '" + release.toUtf8() + ".seen'\n",
          true, 1500},
     };
     std::vector<FOLMac_Edtr_Alert::Shown> shown;
@@ -440,7 +442,15 @@ TEST_F(EmailDialogTest, TheHandOffSaysWhatItDoesAndHowItWent)
     EXPECT_EQ(d.m_pPageProgressText->text().toStdString(), text("IDS_EMAIL_CLOSE_AFTER_HANDOFF").toStdString());
     ASSERT_TRUE(waitUntil([&] { return !d.isVisible(); }));
     EXPECT_TRUE(shown.empty());
+    // Let go, and each one seen to go before the test's folder does: deleted first, the file
+    // they wait for would never be seen, and they and xdg-email would stay behind the test.
     QFile(release).open(QIODevice::WriteOnly);
+    const auto lines = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return lines(release + ".seen") == lines(release + ".started"); }))
+        << "a mail program never saw it was let go";
 }
 
 } // namespace
