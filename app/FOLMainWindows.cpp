@@ -122,76 +122,53 @@ private:
 } // namespace
 
 namespace {
-// A window of the program that the user sees and the window manager stacks.
-bool isShownOwnWindow(const QWidget* w)
-{
-    return w->isVisible() && w->windowHandle() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip &&
-           !FOLIsMinimised(w);
-}
-
-// Looks at the program's windows once after the window manager restacks them, after the event
-// at hand, once Qt has taken it in; restacks told meanwhile ask for nothing more.
-class StackingWatch : public QObject, public QAbstractNativeEventFilter {
-public:
-    explicit StackingWatch(QObject* parent) : QObject(parent) { qApp->installNativeEventFilter(this); }
-    ~StackingWatch() override
-    {
-        if (qApp)
-            qApp->removeNativeEventFilter(this);
-    }
-    StackingWatch(const StackingWatch&) = delete;
-    StackingWatch& operator=(const StackingWatch&) = delete;
-
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
-    {
-        if (FOLIsStackingChange(type, message))
-            lookSoon();
-        return false;
-    }
-
-protected:
-    void lookSoon()
-    {
-        if (m_pending || !wanted())
-            return;
-        m_pending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_pending = false;
-            look();
-        });
-    }
-    virtual bool wanted() const { return true; }
-    virtual void look() = 0;
-
-private:
-    bool m_pending = false;
-};
-
 // Another program's window coming up while a dialog asks (the keyring's prompt) makes the
 // window manager restack the program's windows, and it may put the dialog below the panels and
 // the page window, where it stays hidden once the other window is gone. While another
 // program has the focus, each restack is answered: the program's windows lying above the
 // dialog go below it. They are lowered rather than the dialog raised, so that the other
 // program's window stays on top.
-class ModalBelowOwnWindowsWatch : public StackingWatch {
+class ModalBelowOwnWindowsWatch : public QObject, public QAbstractNativeEventFilter {
 public:
-    explicit ModalBelowOwnWindowsWatch(QObject* parent) : StackingWatch(parent)
+    explicit ModalBelowOwnWindowsWatch(QObject* parent) : QObject(parent)
     {
+        qApp->installNativeEventFilter(this);
         // Qt takes the focus as gone a moment after the window manager moved it, often after
         // the restack: the program's state changing is a restack's answer too.
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state != Qt::ApplicationActive)
-                lookSoon();
+                answerRestack();
         });
+    }
+    ~ModalBelowOwnWindowsWatch() override
+    {
+        if (qApp)
+            qApp->removeNativeEventFilter(this);
+    }
+    ModalBelowOwnWindowsWatch(const ModalBelowOwnWindowsWatch&) = delete;
+    ModalBelowOwnWindowsWatch& operator=(const ModalBelowOwnWindowsWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (FOLIsStackingChange(type, message))
+            answerRestack();
+        return false;
     }
 
 private:
-    bool wanted() const override
+    void answerRestack()
     {
-        return QGuiApplication::applicationState() != Qt::ApplicationActive && QApplication::activeModalWidget();
+        if (m_pending || QGuiApplication::applicationState() == Qt::ApplicationActive || !QApplication::activeModalWidget())
+            return;
+        // After the event at hand, once Qt has taken it in.
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pending = false;
+            lowerWindowsAboveModal();
+        });
     }
 
-    void look() override
+    static void lowerWindowsAboveModal()
     {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible() || !modal->windowHandle() || QApplication::activePopupWidget() ||
@@ -213,6 +190,8 @@ private:
         for (const auto& [index, window] : above)
             window->lower();
     }
+
+    bool m_pending = false;
 };
 
 // Raises the program whole above the other programs' windows: the backdrop with the menu bar,
@@ -224,7 +203,8 @@ void raiseTogether(QWidget* backdrop)
     QWidget* modal = QApplication::activeModalWidget();
     std::vector<std::pair<qsizetype, QWidget*>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != backdrop && w != modal && isShownOwnWindow(w))
+        if (w != backdrop && w != modal && w->isVisible() && w->windowHandle() && w->windowType() != Qt::Popup
+            && w->windowType() != Qt::ToolTip && !FOLIsMinimised(w))
             windows.emplace_back(order.indexOf(w->windowHandle()->winId()), w);
     std::stable_sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     if (backdrop->isVisible())
@@ -242,15 +222,36 @@ void raiseTogether(QWidget* backdrop)
 // above the program's others, the others follow it. Only then: another program's window mapped
 // among them, or one of its own windows the user lowered, stays where it is; and once the
 // program's windows all lie above the other program's, their own restacks ask for nothing.
-class OwnWindowsTogetherWatch : public StackingWatch {
+class OwnWindowsTogetherWatch : public QObject, public QAbstractNativeEventFilter {
 public:
     OwnWindowsTogetherWatch(QObject* parent, std::function<void()> raiseTogether)
-        : StackingWatch(parent), m_raiseTogether(std::move(raiseTogether)), m_last(FOLClientStacking())
+        : QObject(parent), m_raiseTogether(std::move(raiseTogether)), m_last(FOLClientStacking())
     {
+        qApp->installNativeEventFilter(this);
+    }
+    ~OwnWindowsTogetherWatch() override
+    {
+        if (qApp)
+            qApp->removeNativeEventFilter(this);
+    }
+    OwnWindowsTogetherWatch(const OwnWindowsTogetherWatch&) = delete;
+    OwnWindowsTogetherWatch& operator=(const OwnWindowsTogetherWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (FOLIsStackingChange(type, message) && !m_pending) {
+            // After the event at hand, once Qt has taken it in.
+            m_pending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_pending = false;
+                look();
+            });
+        }
+        return false;
     }
 
 private:
-    void look() override
+    void look()
     {
         const QList<quint64> order = FOLClientStacking();
         const QList<quint64> before = std::exchange(m_last, order);
@@ -259,7 +260,8 @@ private:
             return;
         QList<qsizetype> own;
         for (const QWidget* w : QApplication::topLevelWidgets())
-            if (isShownOwnWindow(w))
+            if (w->isVisible() && w->windowHandle() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip
+                && !FOLIsMinimised(w))
                 if (const qsizetype i = order.indexOf(w->windowHandle()->winId()); i >= 0)
                     own << i;
         if (own.size() < 2)
@@ -284,6 +286,7 @@ private:
 
     std::function<void()> m_raiseTogether;
     QList<quint64> m_last;
+    bool m_pending = false;
 };
 
 // Qt's disabled text is a light grey that the panels' own grey (0.74) swallows whole: a

@@ -11,23 +11,11 @@
 #include <mutex>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace {
 struct Free {
     void operator()(void* p) const { std::free(p); }
 };
-
-// The atoms a window's ATOM-list property holds (up to `most`); none when it has no such list.
-std::vector<xcb_atom_t> atomList(xcb_connection_t* c, xcb_window_t window, const char* property, uint32_t most)
-{
-    const std::unique_ptr<xcb_get_property_reply_t, Free> reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, FOLXAtom(c, property), XCB_ATOM_ATOM, 0, most), nullptr));
-    if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
-        return {};
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-    return {atoms, atoms + xcb_get_property_value_length(reply.get()) / 4};
-}
 } // namespace
 
 xcb_connection_t* FOLXConnection()
@@ -82,25 +70,30 @@ bool FOLXWindowHasState(xcb_connection_t* c, xcb_window_t window, const char* st
     const xcb_atom_t wanted = FOLXAtom(c, state);
     if (wanted == XCB_ATOM_NONE)
         return false;
-    const std::vector<xcb_atom_t> states = atomList(c, window, "_NET_WM_STATE", 64);
-    return std::find(states.begin(), states.end(), wanted) != states.end();
+    const std::unique_ptr<xcb_get_property_reply_t, Free> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, FOLXAtom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr));
+    if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int n = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(atoms, atoms + n, wanted) != atoms + n;
 }
 
 bool FOLXIsInOtherLayer(xcb_connection_t* c, xcb_window_t window)
 {
     if (!c || !window)
         return false;
-    const auto holds = [c](const std::vector<xcb_atom_t>& atoms, const char* name) {
-        const xcb_atom_t wanted = FOLXAtom(c, name);
-        return wanted != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), wanted) != atoms.end();
-    };
-    const std::vector<xcb_atom_t> states = atomList(c, window, "_NET_WM_STATE", 64);
     for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW", "_NET_WM_STATE_FULLSCREEN"})
-        if (holds(states, state))
+        if (FOLXWindowHasState(c, window, state))
             return true;
-    const std::vector<xcb_atom_t> types = atomList(c, window, "_NET_WM_WINDOW_TYPE", 16);
+    const std::unique_ptr<xcb_get_property_reply_t, Free> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, FOLXAtom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 0, 16), nullptr));
+    if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
+        return false;
+    const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int n = xcb_get_property_value_length(reply.get()) / 4;
     for (const char* type : {"_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_NOTIFICATION"})
-        if (holds(types, type))
+        if (const xcb_atom_t wanted = FOLXAtom(c, type); wanted != XCB_ATOM_NONE && std::find(types, types + n, wanted) != types + n)
             return true;
     return false;
 }
