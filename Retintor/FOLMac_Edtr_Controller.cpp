@@ -385,6 +385,7 @@ void FOLMac_Edtr_Controller::keepWindowsTogether()
     const QList<xcb_window_t> before = std::exchange(m_lastStacking, order);
     if (!m_bkGnd || m_quitting || order.isEmpty())
         return;
+    noteWindowsMappedInFront(before, order);
     // A waiting dialog stays above the windows it belongs to; whatever was raised meanwhile (a
     // click beside it, a hand-over) is put together once it is answered.
     if (QApplication::activeModalWidget()) {
@@ -465,7 +466,7 @@ void FOLMac_Edtr_Controller::keepWindowsTogether()
     bool between = false;
     bool mappedAmong = false;
     for (qsizetype i = *lowest + 1; i < *highest; ++i) {
-        between = between || (other(i) && before.contains(order[i]));
+        between = between || (other(i) && before.contains(order[i]) && !m_windowsMappedInFront.contains(order[i]));
         mappedAmong = mappedAmong || (other(i) && !before.contains(order[i]));
     }
     if (mappedAmong)
@@ -486,6 +487,30 @@ void FOLMac_Edtr_Controller::keepWindowsTogether()
     }
     if (m_toolbar && toolbar >= 0)
         m_toolbar->raise();
+}
+
+void FOLMac_Edtr_Controller::noteWindowsMappedInFront(const QList<xcb_window_t>& before, const QList<xcb_window_t>& order)
+{
+    for (auto it = m_windowsMappedInFront.begin(); it != m_windowsMappedInFront.end();)
+        it = order.contains(*it) ? std::next(it) : m_windowsMappedInFront.erase(it);
+    QSet<xcb_window_t> own;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            own << FOLMac_Edtr_WindowManager::windowId(w);
+    auto foreign = [&](xcb_window_t w) { return !own.contains(w) && !FOLMac_Edtr_WindowManager::isInOtherLayer(w); };
+    // In front at the last look: no other program's window lay above the editor's top one.
+    qsizetype top = -1;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        if (own.contains(before[i]))
+            top = i;
+    if (top < 0)
+        return;
+    for (qsizetype i = top + 1; i < before.size(); ++i)
+        if (foreign(before[i]))
+            return;
+    for (xcb_window_t w : order)
+        if (!before.contains(w) && foreign(w))
+            m_windowsMappedInFront.insert(w);
 }
 
 bool FOLMac_Edtr_Controller::start(bool checkScreen)
@@ -1045,8 +1070,10 @@ void FOLMac_Edtr_Controller::bringForward(FOLMac_Edtr_Document* document)
     showToolbar();
     QWidget* window = document->windowController();
     showNormally(window);
-    // In their stacking order, above whatever another program laid over them meanwhile.
-    if (m_bkGnd)
+    // In their stacking order, above whatever another program laid over them meanwhile. Asked
+    // for from within the editor (the arrows, a photo closed or opened), the background stays
+    // where it is: another program's window that came up beside the photos stays in sight.
+    if (m_bkGnd && !FOLMac_Edtr_WindowManager::focusIsOwn())
         m_bkGnd->raise();
     raisePhotos(document);
     if (m_toolbar)

@@ -227,6 +227,9 @@ private:
     // toolbar above. Nothing else moves them: another program's window mapped among them, or
     // one of them lowered by the user, stays where the window manager put it.
     void keepWindowsTogether();
+    // Notes the windows of other programs that came up since the last look while the editor was
+    // in front, and forgets those gone.
+    void noteWindowsMappedInFront(const QList<quint32>& before, const QList<quint32>& order);
     // keepWindowsTogether once the events at hand are taken in, once however often asked.
     void queueStackingCheck();
     // The background window shown again as it was laid out when the window manager
@@ -293,6 +296,9 @@ private:
     quint32 m_activatedWindow = 0;
     // The photo windows the user lowered, left where the window manager put them.
     QSet<quint32> m_loweredPhotos;
+    // Other programs' windows that came up while the editor was in front (a notice, another
+    // program's dialog, an alert of the album designer's): the background never goes over them.
+    QSet<quint32> m_windowsMappedInFront;
     quint64 m_lastPressRaised = 0;
     struct PresetRun;
     void finishPreset(const std::shared_ptr<PresetRun>& run);

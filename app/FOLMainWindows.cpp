@@ -222,6 +222,8 @@ void raiseTogether(QWidget* backdrop)
 // above the program's others, the others follow it. Only then: another program's window mapped
 // among them, or one of its own windows the user lowered, stays where it is; and once the
 // program's windows all lie above the other program's, their own restacks ask for nothing.
+// Its windows kept above the others (Preferences, the splash) tell nothing of the user's raise;
+// one the window manager left under the others is put back on top.
 class OwnWindowsTogetherWatch : public QObject, public QAbstractNativeEventFilter {
 public:
     OwnWindowsTogetherWatch(QObject* parent, std::function<void()> raiseTogether)
@@ -258,22 +260,44 @@ private:
         // An open menu or list keeps the pointer; it is closed before anything moves.
         if (QApplication::activePopupWidget())
             return;
+        xcb_connection_t* c = FOLXConnection();
         QList<qsizetype> own;
-        for (const QWidget* w : QApplication::topLevelWidgets())
+        QList<qsizetype> kept;
+        std::vector<std::pair<qsizetype, QWidget*>> keptWindows;
+        for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->windowHandle() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip
                 && !FOLIsMinimised(w))
-                if (const qsizetype i = order.indexOf(w->windowHandle()->winId()); i >= 0)
+                if (const qsizetype i = order.indexOf(w->windowHandle()->winId()); i >= 0) {
+                    if (FOLXIsInOtherLayer(c, xcb_window_t(order[i]))) {
+                        kept << i;
+                        keptWindows.emplace_back(i, w);
+                        continue;
+                    }
                     own << i;
-        if (own.size() < 2)
+                }
+        if (own.isEmpty())
             return;
         const auto [lowest, highest] = std::minmax_element(own.cbegin(), own.cend());
         const quint64 top = order[*highest];
-        xcb_connection_t* c = FOLXConnection();
-        auto other = [&](qsizetype i) { return !own.contains(i) && !FOLXIsInOtherLayer(c, xcb_window_t(order[i])); };
+        auto other = [&](qsizetype i) {
+            return !own.contains(i) && !kept.contains(i) && !FOLXIsInOtherLayer(c, xcb_window_t(order[i]));
+        };
         // The program is in front: no other program's window lies above its top one.
         for (qsizetype i = *highest + 1; i < order.size(); ++i)
             if (other(i))
                 return;
+        // A window kept on top that the window manager left under the program's others: openbox
+        // raises a window transient to the backdrop (the panels, the page, Preferences) with the
+        // backdrop and all its other transients, and puts the one kept on top just above the
+        // backdrop. A dialog waiting for an answer stays above it.
+        if (!QApplication::activeModalWidget()) {
+            std::sort(keptWindows.begin(), keptWindows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& [index, window] : keptWindows)
+                if (index < *highest)
+                    FOLXRaiseForUser(window->windowHandle());
+        }
+        if (own.size() < 2)
+            return;
         // Its top window came up over a window of another program's that lies above others of
         // its own windows.
         const qsizetype topBefore = before.indexOf(top);

@@ -186,6 +186,26 @@ void FOLXLeaveOutOfTaskBar(const QWindow* window, bool shown)
     xcb_flush(c);
 }
 
+bool FOLXRaiseForUser(const QWindow* window)
+{
+    xcb_connection_t* c = FOLXConnection();
+    if (!c || !window || !window->handle())
+        return false;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window->winId());
+    event.type = FOLXAtom(c, "_NET_RESTACK_WINDOW");
+    // Source 2 (the user's own), no sibling, Above.
+    event.data.data32[0] = 2;
+    event.data.data32[1] = XCB_NONE;
+    event.data.data32[2] = XCB_STACK_MODE_ABOVE;
+    xcb_send_event(c, 0, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+    return true;
+}
+
 bool FOLXActivateForUser(const QWindow* window)
 {
     xcb_connection_t* c = FOLXConnection();

@@ -52,6 +52,11 @@ void FOLXRequestGeometry(const QWindow* window, const QRect& geometry);
 // window manager, having seen the user work there last, would otherwise refuse. False off X11.
 bool FOLXActivateForUser(const QWindow* window);
 
+// Asks the window manager to put the shown window on top of its layer, as a pager asks for the
+// user: openbox takes no raise of the program's own for a window transient to another that
+// asked to stay on top (it stays just above its owner). False off X11.
+bool FOLXRaiseForUser(const QWindow* window);
+
 // Tells the window manager and the task bar to leave the window out of the task bar and the
 // pager: a palette that floats with its program's main window. Written on the window before
 // it is shown (the window system keeps it when it maps the window), asked of the window

@@ -485,38 +485,12 @@ QString frameText(const QRect& r)
 }
 
 // Another program's window over the whole screen, standing for the album designer that hands
-// the photos over: started and ended by its process id.
-class OtherProgram {
-public:
-    // The album designer's stand-in by default; another program (a plain X client) with the title
-    // and the place given.
+// the photos over; or another program (a plain X client) with the title and the place given.
+struct OtherProgram : XDesktop::OtherProgram {
     explicit OtherProgram(const QString& title = "AlbumDesigner", const QString& geometry = "1240x960+10+30")
+        : XDesktop::OtherProgram(title, geometry, title == "AlbumDesigner" ? "The album designer" : title)
     {
-        m_process.start("xmessage", {"-title", title, "-geometry", geometry, title == "AlbumDesigner" ? "The album designer" : title});
-        waitFor([&] {
-            const QString out = run("xdotool", {"search", "--name", "^" + title + "$"});
-            m_id = out.split('\n', Qt::SkipEmptyParts).value(0).toULongLong();
-            return m_id != 0 && stacking().contains(m_id);
-        }, XDesktop::kPatience);
     }
-    ~OtherProgram()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-        m_process.waitForFinished(1000);
-    }
-    quint64 id() const { return m_id; }
-    // The user goes back to it (its task bar button, a click on it): it comes to the front.
-    bool toFront() const
-    {
-        run("xdotool", {"windowactivate", "--sync", QString::number(m_id)});
-        return waitFor([&] { return stacking().endsWith(m_id) || XDesktop::activeWindow() == m_id; }, XDesktop::kPatience);
-    }
-
-private:
-    QProcess m_process;
-    quint64 m_id = 0;
 };
 
 // Whether the other program's window lies above the given one of this program.
@@ -1689,11 +1663,32 @@ TEST(DesktopStacking, AnotherProgramsWindowAndAWindowLoweredStayWhereTheWindowMa
         return ids.indexOf(id) > ids.indexOf(XDesktop::xid(background))
             && XDesktop::liesWithin(id, XDesktop::topLevelUnder(frame.center()));
     };
+    // The user goes on in the editor with the other program's window in sight: picks the other
+    // photo (as a pager or the task bar does), clicks on the photo at work. The window stays
+    // where the window manager put it each time.
+    auto goOn = [&](quint64 id, const QRect& frame, const char* what) {
+        quint64 other = 0;
+        for (const auto& d : controller.documents())
+            if (d.get() != controller.currentDocument())
+                other = XDesktop::xid(d->windowController());
+        ASSERT_NE(other, 0u);
+        run("xdotool", {"windowactivate", "--sync", QString::number(other)});
+        ASSERT_TRUE(waitFor([&] { return XDesktop::activeWindow() == other; }, XDesktop::kPatience));
+        settle();
+        settle();
+        EXPECT_TRUE(inSight(id, frame)) << what << ", then the other photo picked: " << stackingText().toStdString();
+        QWidget* photo = controller.currentDocument()->windowController();
+        clickAt(photo->mapToGlobal(photo->rect().center()));
+        settle();
+        settle();
+        EXPECT_TRUE(inSight(id, frame)) << what << ", then a click on the photo: " << stackingText().toStdString();
+    };
     for (int round = 1; round <= 12; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_TRUE(photoInFront()) << "the editor did not come to the front";
         settle();
-        const QRect frame(300 + 20 * round, 300, 320, 200);
+        // Over the pages, beside the photos: only the background could hide it.
+        const QRect frame(20 + 4 * round, 300, 240, 150);
         {
             WindowWithoutFocus window(frame);
             ASSERT_NE(window.id(), 0u);
@@ -1704,15 +1699,19 @@ TEST(DesktopStacking, AnotherProgramsWindowAndAWindowLoweredStayWhereTheWindowMa
             EXPECT_TRUE(inSight(window.id(), frame)) << "the window mapped without the keys is hidden: " << stackingText().toStdString();
             if (round == 1)
                 QGuiApplication::primaryScreen()->grabWindow(0).save("desktop-mapped-without-focus.png");
+            if (round % 4 == 1)
+                goOn(window.id(), frame, "mapped without the keys");
         }
         ASSERT_TRUE(photoInFront()) << "the editor did not come to the front";
         {
-            OtherProgram dialog("AnotherDialog", QString("300x100+%1+300").arg(300 + 20 * round));
+            const QRect at(20 + 4 * round, 300, 240, 100);
+            OtherProgram dialog("AnotherDialog", QString("240x100+%1+300").arg(at.x()));
             ASSERT_NE(dialog.id(), 0u);
             settle();
             settle();
-            const QRect at(300 + 20 * round, 300, 300, 100);
             EXPECT_TRUE(inSight(dialog.id(), at)) << "the window mapped with the keys is hidden: " << stackingText().toStdString();
+            if (round % 4 == 1)
+                goOn(dialog.id(), at, "mapped with the keys");
         }
     }
     // The photo at work lowered by the user goes under the background and stays there.
@@ -1724,6 +1723,22 @@ TEST(DesktopStacking, AnotherProgramsWindowAndAWindowLoweredStayWhereTheWindowMa
     settle();
     settle();
     EXPECT_TRUE(XDesktop::isAbove(background, lowered)) << "the lowered photo came back up: " << stackingText().toStdString();
+    // The arrows step through the photos with another program's window in sight over the pages.
+    ASSERT_TRUE(photoInFront());
+    const QRect frame(20, 300, 240, 150);
+    WindowWithoutFocus window(frame);
+    ASSERT_TRUE(waitFor([&] { return stacking().contains(window.id()); }, XDesktop::kPatience));
+    settle();
+    for (const char* key : {"Right", "Right", "Left"}) {
+        SCOPED_TRACE(key);
+        const QString before = controller.currentDocument()->fileName();
+        run("xdotool", {"key", key});
+        ASSERT_TRUE(waitFor([&] { return controller.currentDocument()->fileName() != before; }, XDesktop::kPatience))
+            << "the arrow did not step to another photo";
+        settle();
+        settle();
+        EXPECT_TRUE(inSight(window.id(), frame)) << "the window mapped without the keys, then the arrow: " << stackingText().toStdString();
+    }
     FOLStringTable::resetShared();
 }
 

@@ -481,7 +481,13 @@ TEST_P(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenus
                 quint64 toolbar = 0;
                 ASSERT_TRUE(waitFor([&] { return (toolbar = editorToolbar()) != 0; }, kPatience)) << "the editor's toolbar is not shown";
                 const QPoint button = toolbarButtonOf(toolbar, QStringLiteral("FOL"));
-                ASSERT_TRUE(waitFor([&] { return shownAt(toolbar, button); }, kPatience)) << "another window covers the toolbar";
+                if (!waitFor([&] { return shownAt(toolbar, button); }, kPatience)) {
+                    screenshot(variant + QStringLiteral("toolbar-covered"));
+                    QStringList names;
+                    for (const quint64 id : stacking())
+                        names << property(id, "WM_NAME").section('=', 1).trimmed();
+                    FAIL() << "another window covers the toolbar; the windows from the bottom up: " << names.join(", ").toStdString();
+                }
                 ASSERT_TRUE(clickAt(button));
             } else if (enhancing) {
                 // The enhancement editor over both, and its Back with the pointer, or its quit key.

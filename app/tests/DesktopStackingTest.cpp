@@ -57,6 +57,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace XDesktop;
@@ -324,6 +326,63 @@ TEST(DesktopStacking, ContentPanelsAndTheSizePanelStayAboveTheBackdrop)
         templates->onShowBigTemplate();
         stage.staysAbove(templates->bigController(), QStringLiteral("big-template"));
         templates->onShowSmallTemplate();
+    });
+}
+
+// Another program's window over the album designer, which the user leaves for the page or the
+// photos panel by their task-bar entries (the window manager raises that window alone): the
+// backdrop with the menu bar, the panels and the page come above the other program together.
+// The same with Preferences open, which stays above them all.
+TEST(DesktopStacking, AWindowBroughtOverAnotherProgramBringsTheOthersWithIt)
+{
+    if (QStandardPaths::findExecutable("xmessage").isEmpty())
+        GTEST_SKIP() << "xmessage missing";
+    onTheDesktop([](Stage& stage) {
+        QWidget* gallery = FOLGalleryController::sharedGalleryController()->window();
+        ASSERT_TRUE(waitFor([&] { return gallery->isVisible() && isAbove(gallery, stage.backdrop); }, kPatience));
+        OtherProgram other("AnotherProgram", "1200x900+40+60", "Another program");
+        ASSERT_NE(other.id(), 0u) << "the other program did not come up";
+        // The album designer's windows lying under the other program's, by their class.
+        auto under = [&] {
+            const QList<quint64> ids = stacking();
+            QStringList out;
+            for (const QWidget* w : managedWindows())
+                if (ids.indexOf(xid(w)) < ids.indexOf(other.id()))
+                    out << QString::fromLatin1(w->metaObject()->className());
+            return out.join(", ");
+        };
+        for (const bool preferences : {false, true}) {
+            SCOPED_TRACE(preferences ? "with Preferences open" : "alone");
+            if (preferences) {
+                ASSERT_TRUE(stage.menu("showPrefsDlg:"));
+                ASSERT_TRUE(waitFor([&] { return stage.windows.preferencesWindow() && stage.windows.preferencesWindow()->isVisible(); },
+                                    kPatience));
+                settle();
+            }
+            for (QWidget* entry : {stage.page, gallery}) {
+                const QString what = entry == stage.page ? QStringLiteral("page") : QStringLiteral("photos-panel");
+                SCOPED_TRACE(what.toStdString());
+                ASSERT_TRUE(other.toFront()) << "the other program did not come to the front";
+                ASSERT_TRUE(waitFor([&] { return !under().isEmpty(); }, kPatience));
+                settle();
+                run("xdotool", {"windowactivate", QString::number(xid(entry))});
+                QString left;
+                EXPECT_TRUE(waitFor([&] { return (left = under()).isEmpty(); }, kPatience))
+                    << "under the other program: " << left.toStdString();
+                // Preferences, kept on top, stays above the windows that came with the page.
+                if (preferences) {
+                    QWidget* window = stage.windows.preferencesWindow();
+                    EXPECT_TRUE(waitFor([&] {
+                        const QList<const QWidget*> shown = managedWindows();
+                        return std::all_of(shown.cbegin(), shown.cend(), [&](const QWidget* w) { return w == window || isAbove(window, w); });
+                    }, kPatience)) << "Preferences went under the album designer's other windows";
+                }
+                settle();
+                screenshot(QStringLiteral("over-another-program-%1%2").arg(what, preferences ? "-preferences" : ""));
+            }
+        }
+        if (QWidget* preferences = stage.windows.preferencesWindow())
+            preferences->close();
     });
 }
 

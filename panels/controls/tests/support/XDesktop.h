@@ -490,4 +490,39 @@ private:
     bool m_queued = false;
 };
 
+// Another program's window (a plain X client) with the title, place and text given, started
+// and ended by its process id.
+class OtherProgram {
+public:
+    OtherProgram(const QString& title, const QString& geometry, const QString& text)
+    {
+        m_process.start("xmessage", {"-title", title, "-geometry", geometry, text});
+        waitFor([&] {
+            const QString out = run("xdotool", {"search", "--name", "^" + title + "$"});
+            m_id = out.split('\n', Qt::SkipEmptyParts).value(0).toULongLong();
+            return m_id != 0 && stacking().contains(m_id);
+        }, kPatience);
+    }
+    ~OtherProgram()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+    quint64 id() const { return m_id; }
+    // The user goes back to it (its task bar button, a click on it): it comes to the front.
+    bool toFront() const
+    {
+        run("xdotool", {"windowactivate", "--sync", QString::number(m_id)});
+        return waitFor([&] { return stacking().endsWith(m_id) || activeWindow() == m_id; }, kPatience);
+    }
+
+private:
+    QProcess m_process;
+    quint64 m_id = 0;
+};
+
 } // namespace XDesktop
