@@ -415,6 +415,7 @@ void FOLMac_Edtr_Controller::keepWindowsTogether()
         m_raisingPhoto = 0;
     }
     const bool afterDialog = std::exchange(m_regroupAfterDialog, false);
+    const bool answering = std::exchange(m_answerActivation, false);
     const xcb_window_t activated = std::exchange(m_activatedWindow, 0);
     const qsizetype background = at(m_bkGnd.get());
     const qsizetype toolbar = at(m_toolbar.get());
@@ -448,6 +449,11 @@ void FOLMac_Edtr_Controller::keepWindowsTogether()
         raised = activated;
     if (!raised && afterDialog)
         raised = order[*std::max_element(editor.begin(), editor.end())];
+    // The program's answer to its activation, nothing moved since: the window the window
+    // manager activated, in its own word.
+    const xcb_window_t active = FOLMac_Edtr_WindowManager::activeWindow();
+    if (!raised && answering)
+        raised = active;
     if (!raised || !std::any_of(editor.begin(), editor.end(), [&](qsizetype i) { return order[i] == raised; }))
         return;
     QSet<xcb_window_t> own;
@@ -456,10 +462,17 @@ void FOLMac_Edtr_Controller::keepWindowsTogether()
             own << FOLMac_Edtr_WindowManager::windowId(w);
     auto other = [&](qsizetype i) { return !own.contains(order[i]) && !FOLMac_Edtr_WindowManager::isInOtherLayer(order[i]); };
     // Raised in front of the user, above every other program's window: a raise that left
-    // another program's window over it was not the user bringing the editor forward.
+    // another program's window over it was not the user bringing the editor forward. Unless the
+    // window manager gave it the keys as well (its task bar entry, a pager): openbox may activate
+    // a window and raise it only over the editor's own, under the program the user left.
+    const bool givenTheKeys = active == raised && FOLMac_Edtr_WindowManager::focusIsOwn();
+    bool covered = false;
     for (qsizetype i = order.indexOf(raised) + 1; i < order.size(); ++i)
-        if (other(i))
-            return;
+        if (other(i)) {
+            if (!givenTheKeys || m_windowsMappedInFront.contains(order[i]))
+                return;
+            covered = true;
+        }
     // Another program's window mapped since the last look stays where the window manager put
     // it, among the editor's windows too (a dialog of that program's, a notice).
     const auto [lowest, highest] = std::minmax_element(editor.begin(), editor.end());
@@ -473,11 +486,11 @@ void FOLMac_Edtr_Controller::keepWindowsTogether()
         return;
     const bool photoUnder = background >= 0 && std::any_of(photos.begin(), photos.end(), [&](qsizetype i) { return i < background; });
     const bool toolbarUnder = toolbar >= 0 && *highest != toolbar;
-    if (!between && !photoUnder && !toolbarUnder)
+    if (!between && !photoUnder && !toolbarUnder && !covered)
         return;
-    if (between)
+    if (between || covered)
         m_bkGnd->raise();
-    if (between || photoUnder) {
+    if (between || photoUnder || covered) {
         // In the order the window manager has them, the one on top last.
         std::stable_sort(keptPhotos.begin(), keptPhotos.end(), [&](const QWidget* a, const QWidget* b) {
             return order.indexOf(FOLMac_Edtr_WindowManager::windowId(a)) < order.indexOf(FOLMac_Edtr_WindowManager::windowId(b));
@@ -566,6 +579,10 @@ bool FOLMac_Edtr_Controller::start(bool checkScreen)
                 showNormally(photo);
         showToolbar();
         takeHandOver();
+        // The windows as the activation left them, looked at once more: openbox may have
+        // raised the activated window before the program heard of it, and only over its own.
+        m_answerActivation = true;
+        queueStackingCheck();
     }, Qt::QueuedConnection);
     // A screen of another size, or a panel that takes or gives back a part of it, lays the
     // windows out again.

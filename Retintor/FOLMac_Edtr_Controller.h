@@ -289,6 +289,8 @@ private:
     quint32 m_raisingPhoto = 0;
     // The stacking changed while a dialog waited: the windows are put together once it is gone.
     bool m_regroupAfterDialog = false;
+    // The program was activated: the next look answers it even when nothing moved since.
+    bool m_answerActivation = false;
     // A hand-over came while a dialog waited: the editor comes forward once it is answered.
     bool m_forwardAfterDialog = false;
     // The photo or background the window system last gave the keys to, until the stacking is

@@ -9,6 +9,7 @@
 #include "support/DesktopPointer.h"
 #include "support/EnhancementEditorRun.h"
 #include "support/WholeProgram.h"
+#include "support/ProcessGone.h"
 
 #include "CPaintPhoto.h"
 #include "FOLController.h"
@@ -203,6 +204,15 @@ bool shownByTheWindowManager(const QWidget* w)
            property(xid(w), "WM_STATE").contains("window state: Normal");
 }
 
+// The managed windows' titles from the bottom up.
+QString stackingNames()
+{
+    QStringList names;
+    for (const quint64 id : stacking())
+        names << property(id, "WM_NAME").section('=', 1).trimmed();
+    return names.join(", ");
+}
+
 // The editor started by the hand-over, ended by its process id whatever the test's outcome.
 struct EditorProcess {
     qint64 pid = 0;
@@ -210,7 +220,7 @@ struct EditorProcess {
     {
         if (pid <= 0 || ::kill(pid_t(pid), SIGTERM) != 0)
             return;
-        if (!waitFor([&] { return ::kill(pid_t(pid), 0) != 0; }, 5000))
+        if (!waitFor([&] { return processGone(pid); }, 5000))
             ::kill(pid_t(pid), SIGKILL);
     }
 };
@@ -483,10 +493,7 @@ TEST_P(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenus
                 const QPoint button = toolbarButtonOf(toolbar, QStringLiteral("FOL"));
                 if (!waitFor([&] { return shownAt(toolbar, button); }, kPatience)) {
                     screenshot(variant + QStringLiteral("toolbar-covered"));
-                    QStringList names;
-                    for (const quint64 id : stacking())
-                        names << property(id, "WM_NAME").section('=', 1).trimmed();
-                    FAIL() << "another window covers the toolbar; the windows from the bottom up: " << names.join(", ").toStdString();
+                    FAIL() << "another window covers the toolbar; the windows from the bottom up: " << stackingNames().toStdString();
                 }
                 ASSERT_TRUE(clickAt(button));
             } else if (enhancing) {
@@ -515,6 +522,32 @@ TEST_P(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenus
             settle();
             screenshot(variant + QStringLiteral("designer-back-") + what);
         }
+
+        // Last, the editor in front quits with its key: the album designer comes forward with
+        // the keys, every window of it shown.
+        run(QStringLiteral("xdotool"), {"windowactivate", QString::number(background)});
+        QString why;
+        ASSERT_TRUE(waitFor([&] { return (why = designerWindowAbove(background)).isEmpty() && editorWindows().contains(activeWindow()); },
+                            kPatience)) << why.toStdString();
+        settle();
+        run(QStringLiteral("xdotool"), {"key", "ctrl+q"});
+        if (!waitFor([&] { return processGone(editor.pid); }, kPatience)) {
+            screenshot(variant + QStringLiteral("editor-not-quit"));
+            FAIL() << "the editor did not quit; the windows from the bottom up: " << stackingNames().toStdString();
+        }
+        editor.pid = 0;
+        EXPECT_TRUE(waitFor([&] { return activeWindow() == xid(page); }, kPatience))
+            << "after the editor's quit the keys are with window " << activeWindow() << ", not the page " << xid(page);
+        QStringList hidden;
+        EXPECT_TRUE(waitFor([&] {
+            hidden.clear();
+            for (const QWidget* w : managedWindows())
+                if (!shownByTheWindowManager(w))
+                    hidden << QString::fromLatin1(w->metaObject()->className());
+            return hidden.isEmpty();
+        }, kPatience)) << "not shown after the editor's quit: " << hidden.join(", ").toStdString();
+        settle();
+        screenshot(variant + QStringLiteral("designer-back-editor-quit"));
     });
     EXPECT_TRUE(ran);
 }
