@@ -449,11 +449,13 @@ void FOLMac_Edtr_Controller::keepWindowsTogether()
         raised = activated;
     if (!raised && afterDialog)
         raised = order[*std::max_element(editor.begin(), editor.end())];
-    // The program's answer to its activation, nothing moved since: the window the window
-    // manager activated, in its own word.
+    // The program's answer to its activation, nothing moved since: the window raised at an
+    // earlier look, which the window manager has activated since (its own word).
     const xcb_window_t active = FOLMac_Edtr_WindowManager::activeWindow();
-    if (!raised && answering)
+    if (!raised && answering && active && active == m_raisedUnderOther)
         raised = active;
+    if (raised || answering)
+        m_raisedUnderOther = 0;
     if (!raised || !std::any_of(editor.begin(), editor.end(), [&](qsizetype i) { return order[i] == raised; }))
         return;
     QSet<xcb_window_t> own;
@@ -469,8 +471,12 @@ void FOLMac_Edtr_Controller::keepWindowsTogether()
     bool covered = false;
     for (qsizetype i = order.indexOf(raised) + 1; i < order.size(); ++i)
         if (other(i)) {
-            if (!givenTheKeys || m_windowsMappedInFront.contains(order[i]))
+            if (m_windowsMappedInFront.contains(order[i]))
                 return;
+            if (!givenTheKeys) {
+                m_raisedUnderOther = raised;
+                return;
+            }
             covered = true;
         }
     // Another program's window mapped since the last look stays where the window manager put

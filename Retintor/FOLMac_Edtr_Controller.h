@@ -291,6 +291,9 @@ private:
     bool m_regroupAfterDialog = false;
     // The program was activated: the next look answers it even when nothing moved since.
     bool m_answerActivation = false;
+    // One of the editor's windows the window manager raised only under another program's, not
+    // yet activated: its activation, heard of later, brings the editor forward.
+    quint32 m_raisedUnderOther = 0;
     // A hand-over came while a dialog waited: the editor comes forward once it is answered.
     bool m_forwardAfterDialog = false;
     // The photo or background the window system last gave the keys to, until the stacking is
