@@ -268,7 +268,10 @@ function(fol_add_tests lib)
     # suppress it, so each desktop test would fail on a leak that is not ours.
     # No test of ours runs near ten minutes, even on a loaded machine: one that does is stuck,
     # and is stopped and reported instead of holding up every run after it.
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${lib} TIMEOUT 600
+    # A parameterised test is named without gtest's "  # GetParam() = ..." remark (our
+    # parameters have names of their own): ctest reads its recorded costs as space-separated
+    # fields, so a name with spaces in it never gets its cost and would start last.
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS ${lib} TIMEOUT 600
       ENVIRONMENT "TMPDIR=${FOL_TEST_TMPDIR}" ENVIRONMENT_MODIFICATION "QT_XCB_GL_INTEGRATION=set:none"
       FIXTURES_REQUIRED fol_tmp
       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
