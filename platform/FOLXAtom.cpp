@@ -186,7 +186,10 @@ void FOLXLeaveOutOfTaskBar(const QWindow* window, bool shown)
     xcb_flush(c);
 }
 
-bool FOLXRaiseForUser(const QWindow* window)
+namespace {
+// Sends the window manager a request about the shown window, with source 2: one that stands
+// for the user's own action.
+bool askForUser(const QWindow* window, const char* request, uint32_t second, uint32_t third)
 {
     xcb_connection_t* c = FOLXConnection();
     if (!c || !window || !window->handle())
@@ -195,32 +198,25 @@ bool FOLXRaiseForUser(const QWindow* window)
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = xcb_window_t(window->winId());
-    event.type = FOLXAtom(c, "_NET_RESTACK_WINDOW");
-    // Source 2 (the user's own), no sibling, Above.
+    event.type = FOLXAtom(c, request);
     event.data.data32[0] = 2;
-    event.data.data32[1] = XCB_NONE;
-    event.data.data32[2] = XCB_STACK_MODE_ABOVE;
+    event.data.data32[1] = second;
+    event.data.data32[2] = third;
     xcb_send_event(c, 0, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
     xcb_flush(c);
     return true;
 }
+} // namespace
+
+bool FOLXRaiseForUser(const QWindow* window)
+{
+    // No sibling: on top of its layer.
+    return askForUser(window, "_NET_RESTACK_WINDOW", XCB_NONE, XCB_STACK_MODE_ABOVE);
+}
 
 bool FOLXActivateForUser(const QWindow* window)
 {
-    xcb_connection_t* c = FOLXConnection();
-    if (!c || !window || !window->handle())
-        return false;
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = xcb_window_t(window->winId());
-    event.type = FOLXAtom(c, "_NET_ACTIVE_WINDOW");
-    // Source 2: a request that stands for the user's direct action, at the current time.
-    event.data.data32[0] = 2;
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
-    xcb_flush(c);
-    return true;
+    // At the current time.
+    return askForUser(window, "_NET_ACTIVE_WINDOW", XCB_CURRENT_TIME, 0);
 }

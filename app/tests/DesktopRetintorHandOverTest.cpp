@@ -204,6 +204,16 @@ bool shownByTheWindowManager(const QWidget* w)
            property(xid(w), "WM_STATE").contains("window state: Normal");
 }
 
+// The album designer's windows the window manager does not show (minimised), by their class.
+QString notShown()
+{
+    QStringList out;
+    for (const QWidget* w : managedWindows())
+        if (!shownByTheWindowManager(w))
+            out << QString::fromLatin1(w->metaObject()->className());
+    return out.join(", ");
+}
+
 // The managed windows' titles from the bottom up.
 QString stackingNames()
 {
@@ -434,14 +444,8 @@ TEST_P(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenus
         }, kPatience)) << "the Modules menu did not open";
         settle();
         ASSERT_TRUE(clickAt(menuItemOf(popup, {"ID_MENU_EDIT_MODFOLIANTO", "ID_MENU_EDIT_MODVIEWER"}, 0)));
-        QStringList still;
-        EXPECT_TRUE(waitFor([&] {
-            still.clear();
-            for (const QWidget* w : managedWindows())
-                if (!shownByTheWindowManager(w))
-                    still << QString::fromLatin1(w->metaObject()->className());
-            return still.isEmpty();
-        }, kPatience)) << "still minimised: " << still.join(", ").toStdString();
+        QString still;
+        EXPECT_TRUE(waitFor([&] { return (still = notShown()).isEmpty(); }, kPatience)) << "still minimised: " << still.toStdString();
         EXPECT_TRUE(waitFor([&] { return pageAboveEditor(); }, kPatience))
             << "the page window is not above the editor's windows";
         // The album designer comes whole: the backdrop with its menu bar, the toolbar and the
@@ -538,14 +542,9 @@ TEST_P(DesktopRetintorHandOver, EveryHandOverFromTheGalleryBringsTheEditorsMenus
         editor.pid = 0;
         EXPECT_TRUE(waitFor([&] { return activeWindow() == xid(page); }, kPatience))
             << "after the editor's quit the keys are with window " << activeWindow() << ", not the page " << xid(page);
-        QStringList hidden;
-        EXPECT_TRUE(waitFor([&] {
-            hidden.clear();
-            for (const QWidget* w : managedWindows())
-                if (!shownByTheWindowManager(w))
-                    hidden << QString::fromLatin1(w->metaObject()->className());
-            return hidden.isEmpty();
-        }, kPatience)) << "not shown after the editor's quit: " << hidden.join(", ").toStdString();
+        QString hidden;
+        EXPECT_TRUE(waitFor([&] { return (hidden = notShown()).isEmpty(); }, kPatience))
+            << "not shown after the editor's quit: " << hidden.toStdString();
         settle();
         screenshot(variant + QStringLiteral("designer-back-editor-quit"));
     });
