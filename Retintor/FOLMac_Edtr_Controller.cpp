@@ -385,7 +385,11 @@ void FOLMac_Edtr_Controller::keepWindowsTogether()
     const QList<xcb_window_t> before = std::exchange(m_lastStacking, order);
     if (!m_bkGnd || m_quitting || order.isEmpty())
         return;
-    noteWindowsMappedInFront(before, order);
+    QSet<xcb_window_t> own;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            own << FOLMac_Edtr_WindowManager::windowId(w);
+    noteWindowsMappedInFront(before, order, own);
     // A waiting dialog stays above the windows it belongs to; whatever was raised meanwhile (a
     // click beside it, a hand-over) is put together once it is answered.
     if (QApplication::activeModalWidget()) {
@@ -458,10 +462,6 @@ void FOLMac_Edtr_Controller::keepWindowsTogether()
         m_raisedUnderOther = 0;
     if (!raised || !std::any_of(editor.begin(), editor.end(), [&](qsizetype i) { return order[i] == raised; }))
         return;
-    QSet<xcb_window_t> own;
-    for (const QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            own << FOLMac_Edtr_WindowManager::windowId(w);
     auto other = [&](qsizetype i) { return !own.contains(order[i]) && !FOLMac_Edtr_WindowManager::isInOtherLayer(order[i]); };
     // Raised in front of the user, above every other program's window: a raise that left
     // another program's window over it was not the user bringing the editor forward. Unless the
@@ -508,14 +508,11 @@ void FOLMac_Edtr_Controller::keepWindowsTogether()
         m_toolbar->raise();
 }
 
-void FOLMac_Edtr_Controller::noteWindowsMappedInFront(const QList<xcb_window_t>& before, const QList<xcb_window_t>& order)
+void FOLMac_Edtr_Controller::noteWindowsMappedInFront(const QList<xcb_window_t>& before, const QList<xcb_window_t>& order,
+                                                      const QSet<xcb_window_t>& own)
 {
     for (auto it = m_windowsMappedInFront.begin(); it != m_windowsMappedInFront.end();)
         it = order.contains(*it) ? std::next(it) : m_windowsMappedInFront.erase(it);
-    QSet<xcb_window_t> own;
-    for (const QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            own << FOLMac_Edtr_WindowManager::windowId(w);
     auto foreign = [&](xcb_window_t w) { return !own.contains(w) && !FOLMac_Edtr_WindowManager::isInOtherLayer(w); };
     // In front at the last look: no other program's window lay above the editor's top one.
     qsizetype top = -1;

@@ -228,8 +228,8 @@ private:
     // one of them lowered by the user, stays where the window manager put it.
     void keepWindowsTogether();
     // Notes the windows of other programs that came up since the last look while the editor was
-    // in front, and forgets those gone.
-    void noteWindowsMappedInFront(const QList<quint32>& before, const QList<quint32>& order);
+    // in front (`own`: the editor's shown windows), and forgets those gone.
+    void noteWindowsMappedInFront(const QList<quint32>& before, const QList<quint32>& order, const QSet<quint32>& own);
     // keepWindowsTogether once the events at hand are taken in, once however often asked.
     void queueStackingCheck();
     // The background window shown again as it was laid out when the window manager

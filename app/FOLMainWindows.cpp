@@ -262,14 +262,12 @@ private:
             return;
         xcb_connection_t* c = FOLXConnection();
         QList<qsizetype> own;
-        QList<qsizetype> kept;
         std::vector<std::pair<qsizetype, QWidget*>> keptWindows;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->windowHandle() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip
                 && !FOLIsMinimised(w))
                 if (const qsizetype i = order.indexOf(w->windowHandle()->winId()); i >= 0) {
                     if (FOLXIsInOtherLayer(c, xcb_window_t(order[i]))) {
-                        kept << i;
                         keptWindows.emplace_back(i, w);
                         continue;
                     }
@@ -279,9 +277,7 @@ private:
             return;
         const auto [lowest, highest] = std::minmax_element(own.cbegin(), own.cend());
         const quint64 top = order[*highest];
-        auto other = [&](qsizetype i) {
-            return !own.contains(i) && !kept.contains(i) && !FOLXIsInOtherLayer(c, xcb_window_t(order[i]));
-        };
+        auto other = [&](qsizetype i) { return !own.contains(i) && !FOLXIsInOtherLayer(c, xcb_window_t(order[i])); };
         // The program is in front: no other program's window lies above its top one.
         for (qsizetype i = *highest + 1; i < order.size(); ++i)
             if (other(i))

@@ -490,6 +490,15 @@ private:
     bool m_queued = false;
 };
 
+// Ends a program the test started: asked to stop, killed when it does not.
+inline void stopProcess(QProcess& process)
+{
+    process.terminate();
+    if (!process.waitForFinished(3000))
+        process.kill();
+    process.waitForFinished(1000);
+}
+
 // Another program's window (a plain X client) with the title, place and text given, started
 // and ended by its process id.
 class OtherProgram {
@@ -503,13 +512,7 @@ public:
             return m_id != 0 && stacking().contains(m_id);
         }, kPatience);
     }
-    ~OtherProgram()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-        m_process.waitForFinished(1000);
-    }
+    ~OtherProgram() { stopProcess(m_process); }
     OtherProgram(const OtherProgram&) = delete;
     OtherProgram& operator=(const OtherProgram&) = delete;
     quint64 id() const { return m_id; }

@@ -22,13 +22,7 @@ public:
         m_ready = m_process.waitForStarted(5000) && screen
             && waitFor([&] { return screen->availableGeometry().height() < screen->geometry().height(); }, kPatience);
     }
-    ~TaskBar()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-        m_process.waitForFinished(1000);
-    }
+    ~TaskBar() { stopProcess(m_process); }
     TaskBar(const TaskBar&) = delete;
     TaskBar& operator=(const TaskBar&) = delete;
 
