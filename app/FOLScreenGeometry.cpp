@@ -129,18 +129,36 @@ QMargins FOLWindowDecorations(const QWidget* window)
     // the frame another gets while the window manager has not answered for it yet.
     static QHash<int, QMargins> seen;
     const int kind = int(window->windowFlags());
-    if (!known.isNull())
+    // Kept per native window: a window whose flags change gets a new one.
+    static const char* const kFramed = "folFrameShown";
+    static const char* const kEstimate = "folFrameEstimate";
+    auto* w = const_cast<QWidget*>(window);
+    const auto keep = [w](const char* name, const QMargins& m) {
+        w->setProperty(name, QVariantList{quint64(w->winId()), m.left(), m.top(), m.right(), m.bottom()});
+    };
+    const auto kept = [w](const char* name) -> std::optional<QMargins> {
+        const QVariantList v = w->property(name).toList();
+        if (v.size() != 5 || v[0].toULongLong() != quint64(w->winId()))
+            return std::nullopt;
+        return QMargins(v[1].toInt(), v[2].toInt(), v[3].toInt(), v[4].toInt());
+    };
+    if (!known.isNull()) {
         seen.insert(kind, known);
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            keep(kFramed, known);
+    }
     if (!known.isNull() || QGuiApplication::platformName() != QLatin1String("xcb") ||
         window->testAttribute(Qt::WA_DontShowOnScreen) || window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
         return known;
-    // One estimate per native window: a window whose flags change gets a new one.
-    static const char* const kEstimate = "folFrameEstimate";
-    auto* w = const_cast<QWidget*>(window);
-    const QVariantList cached = w->property(kEstimate).toList();
-    const quint64 id = quint64(w->winId());
-    if (cached.size() == 5 && cached[0].toULongLong() == id)
-        return {cached[1].toInt(), cached[2].toInt(), cached[3].toInt(), cached[4].toInt()};
+    // A window shown again that the window manager has not framed again yet gets the frame it
+    // had: placed without one, it would show its border past the screen's edge and its title
+    // bar over its neighbour until the next placement.
+    if (const std::optional<QMargins> before = kept(kFramed);
+        before && !FOLXIsViewable(FOLXConnection(), xcb_window_t(w->winId())))
+        return *before;
+    // One estimate per native window.
+    if (const std::optional<QMargins> cached = kept(kEstimate))
+        return *cached;
     // Without an answer (a busy window manager) the window is placed in the frame its kind
     // showed before, or as it is, and placed again once framed.
     QMargins m = seen.value(kind, known);
@@ -150,7 +168,7 @@ QMargins FOLWindowDecorations(const QWidget* window)
         m = QMargins(qRound(estimate->left() / ratio), qRound(estimate->top() / ratio), qRound(estimate->right() / ratio),
                      qRound(estimate->bottom() / ratio));
     }
-    w->setProperty(kEstimate, QVariantList{id, m.left(), m.top(), m.right(), m.bottom()});
+    keep(kEstimate, m);
     return m;
 }
 

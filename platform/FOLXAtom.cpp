@@ -129,11 +129,20 @@ std::optional<QMargins> FOLXFrameExtents(xcb_connection_t* c, xcb_window_t windo
     return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
 }
 
+bool FOLXIsViewable(xcb_connection_t* c, xcb_window_t window)
+{
+    if (!c || !window)
+        return false;
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, Free> reply(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 std::optional<QMargins> FOLWindowManagerFrame(const QWindow* window)
 {
     xcb_connection_t* c = FOLXConnection();
     // Only a window that has its X window already: asking for the id would make one.
-    if (!c || !window || !window->handle() || !window->isVisible())
+    if (!c || !window || !window->handle() || !window->isVisible() || !FOLXIsViewable(c, xcb_window_t(window->winId())))
         return std::nullopt;
     const std::optional<QMargins> device = FOLXFrameExtents(c, xcb_window_t(window->winId()));
     if (!device)

@@ -36,8 +36,12 @@ bool FOLXIsPropertyChange(xcb_connection_t* c, const void* event, const char* pr
 // the server holds it now; none before the window manager set one.
 std::optional<QMargins> FOLXFrameExtents(xcb_connection_t* c, xcb_window_t window);
 
+// Whether the X server shows the window now (mapped, and every window around it mapped).
+bool FOLXIsViewable(xcb_connection_t* c, xcb_window_t window);
+
 // The same for a shown window of this program, in its own (device independent) pixels; none
-// off X11. Qt keeps a frame it read and reads it again only on some later events, so a frame
+// off X11, and none while the window manager has not taken the window (again): a window shown
+// anew still carries what was left of its last frame (openbox leaves no margins). Qt keeps a frame it read and reads it again only on some later events, so a frame
 // changed mid-change (a window taken back from maximised) is read here from the server.
 std::optional<QMargins> FOLWindowManagerFrame(const QWindow* window);
 

@@ -247,6 +247,7 @@ struct Stage {
     FOLMainWindows& windows;
     QWidget* backdrop;
     QWidget* page;
+    Desktop& desktop;
 
     bool menu(const char* selector)
     {
@@ -291,7 +292,7 @@ void onTheDesktop(const std::function<void(Stage&)>& drive, const QString& scree
         auto* windows = dynamic_cast<FOLMainWindows*>(controller.windows());
         ASSERT_NE(windows, nullptr);
         Stage stage{controller, *windows, windows->backdrop(),
-                    controller.documentController().windowOf(controller.getActiveDoc())};
+                    controller.documentController().windowOf(controller.getActiveDoc()), desktop};
         ASSERT_NE(stage.page, nullptr);
         EXPECT_TRUE(waitFor([&] { return isAbove(stage.page, stage.backdrop); }, kPatience))
             << "page window above the backdrop";
@@ -1277,6 +1278,50 @@ TEST_P(DesktopPalettePairs, NoPaletteCoversAnothersControlsWhateverTheOrder)
                 }
         },
         QStringLiteral("%1x24").arg(screen), FOLInstallProgramPanels, Qt::Horizontal);
+}
+
+// A palette closed and opened again while the window manager is busy (held still here): the
+// program places it before the window manager has framed it again, in the frame it had, so it
+// comes where it stood, its border inside the screen and its title bar clear of its neighbour,
+// also for the moment before the next placement.
+TEST(DesktopStacking, APaletteOpenedAgainWhileTheWindowManagerIsBusyComesWhereItStood)
+{
+    FOLInstallProgramWindows();
+    onTheDesktop(
+        [&](Stage& stage) {
+            const NoToolTips quiet;
+            const auto rectText = [](const std::optional<QRect>& r) {
+                return r ? QStringLiteral("(%1, %2, %3 x %4)").arg(r->x()).arg(r->y()).arg(r->width()).arg(r->height())
+                         : QStringLiteral("no frame");
+            };
+            const std::pair<Palette, const char*> palettes[] = {
+                {Palette::BigGallery, "onMinMaxGallery:"}, {Palette::Effects, "onEffectsMenuClk:"}, {Palette::BigTemplates, "onMinMaxTempGallery:"}};
+            for (const auto& [p, command] : palettes) {
+                SCOPED_TRACE(nameOf(p));
+                QWidget* w = windowOf(stage, p);
+                setShown(stage, p, true);
+                std::optional<QRect> before;
+                ASSERT_TRUE(waitFor([&] { return w->windowHandle()->isExposed() && (before = serverFrameOf(xid(w))); }, kPatience));
+                settle();
+                before = serverFrameOf(xid(w));
+                setShown(stage, p, false);
+                settle();
+                stage.desktop.pauseWindowManager();
+                // From the menu bar: the pointer's road waits for the window manager.
+                ASSERT_TRUE(stage.menu(command));
+                ASSERT_TRUE(waitFor([&] { return w->isVisible(); }, kPatience)) << "not opened";
+                // The program's placing goes on meanwhile; the window manager's answers do not.
+                waitFor([] { return false; }, 500);
+                stage.desktop.resumeWindowManager();
+                std::optional<QRect> after;
+                EXPECT_TRUE(waitFor([&] {
+                    after = serverFrameOf(xid(w));
+                    return w->windowHandle()->isExposed() && after == before;
+                }, kPatience)) << "stood at " << qPrintable(rectText(before)) << ", came at " << qPrintable(rectText(after));
+                setShown(stage, p, false);
+            }
+        },
+        QStringLiteral("1280x800x24"), FOLInstallProgramPanels, Qt::Horizontal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Common, DesktopPalettePairs, ::testing::Values("1024x768", "1280x800", "1600x1000"),

@@ -24,6 +24,7 @@
 #include <functional>
 #include <optional>
 
+#include <csignal>
 #include <cstdlib>
 
 #include <unistd.h>
@@ -77,6 +78,7 @@ class Desktop {
 public:
     ~Desktop()
     {
+        resumeWindowManager();
         for (QProcess* p : {&m_wm, &m_server})
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
@@ -139,6 +141,19 @@ public:
                      said + (m_server.state() == QProcess::Running ? QString() : QStringLiteral("; Xvfb ended")));
         }
         return QString();
+    }
+
+    // Holds the window manager still, as a window manager busy elsewhere is: the program's
+    // requests wait until it goes on.
+    void pauseWindowManager()
+    {
+        if (m_wm.state() == QProcess::Running)
+            ::kill(pid_t(m_wm.processId()), SIGSTOP);
+    }
+    void resumeWindowManager()
+    {
+        if (m_wm.state() == QProcess::Running)
+            ::kill(pid_t(m_wm.processId()), SIGCONT);
     }
 
 private:
