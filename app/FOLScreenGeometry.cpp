@@ -82,6 +82,14 @@ std::optional<QMargins> estimatedDecorations(QWidget* window)
     } while (timer.elapsed() < kEstimatePatience);
     return std::nullopt;
 }
+
+// The frame as Qt last read it.
+QMargins qtDecorations(const QWidget* window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+}
 } // namespace
 
 FOLScreenRect FOLFlipScreenRect(const FOLScreenRect& r)
@@ -113,18 +121,16 @@ FOLScreenRect FOLMainScreenAvailableFrame()
 
 QMargins FOLShownDecorations(const QWidget* window)
 {
-    if (const std::optional<QMargins> drawn = FOLWindowManagerFrame(window->windowHandle()))
-        return *drawn;
-    const QRect outer = window->frameGeometry();
-    const QRect inner = window->geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+    const std::optional<QMargins> stated = FOLWindowManagerFrame(window->windowHandle());
+    return stated ? *stated : qtDecorations(window);
 }
 
 QMargins FOLWindowDecorations(const QWidget* window)
 {
     if (!window)
         return {};
-    const QMargins known = FOLShownDecorations(window);
+    const std::optional<QMargins> stated = FOLWindowManagerFrame(window->windowHandle());
+    const QMargins known = stated ? *stated : qtDecorations(window);
     // The window manager frames windows of the same flags alike: what one of them shows is
     // the frame another gets while the window manager has not answered for it yet.
     static QHash<int, QMargins> seen;
@@ -142,11 +148,12 @@ QMargins FOLWindowDecorations(const QWidget* window)
             return std::nullopt;
         return QMargins(v[1].toInt(), v[2].toInt(), v[3].toInt(), v[4].toInt());
     };
-    if (!known.isNull()) {
+    if (!known.isNull())
         seen.insert(kind, known);
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            keep(kFramed, known);
-    }
+    // Only the window manager's own word on a window in its usual state: Qt's copy may be older,
+    // and a maximised window is drawn without its border.
+    if (stated && !stated->isNull() && !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        keep(kFramed, *stated);
     if (!known.isNull() || QGuiApplication::platformName() != QLatin1String("xcb") ||
         window->testAttribute(Qt::WA_DontShowOnScreen) || window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint))
         return known;

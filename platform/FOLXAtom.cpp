@@ -142,7 +142,7 @@ std::optional<QMargins> FOLWindowManagerFrame(const QWindow* window)
 {
     xcb_connection_t* c = FOLXConnection();
     // Only a window that has its X window already: asking for the id would make one.
-    if (!c || !window || !window->handle() || !window->isVisible() || !FOLXIsViewable(c, xcb_window_t(window->winId())))
+    if (!c || !window || !window->handle() || !window->isVisible())
         return std::nullopt;
     const std::optional<QMargins> device = FOLXFrameExtents(c, xcb_window_t(window->winId()));
     if (!device)

@@ -40,9 +40,10 @@ std::optional<QMargins> FOLXFrameExtents(xcb_connection_t* c, xcb_window_t windo
 bool FOLXIsViewable(xcb_connection_t* c, xcb_window_t window);
 
 // The same for a shown window of this program, in its own (device independent) pixels; none
-// off X11, and none while the window manager has not taken the window (again): a window shown
-// anew still carries what was left of its last frame (openbox leaves no margins). Qt keeps a frame it read and reads it again only on some later events, so a frame
-// changed mid-change (a window taken back from maximised) is read here from the server.
+// off X11. Qt keeps a frame it read and reads it again only on some later events, so a frame
+// changed mid-change (a window taken back from maximised) is read here from the server. A
+// window shown anew carries what the window manager left of its last frame (openbox leaves no
+// margins) until the window manager has taken it again.
 std::optional<QMargins> FOLWindowManagerFrame(const QWindow* window);
 
 // Asks the window manager to give the shown window this client area (in the window's own

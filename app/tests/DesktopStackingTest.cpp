@@ -1300,18 +1300,31 @@ TEST(DesktopStacking, APaletteOpenedAgainWhileTheWindowManagerIsBusyComesWhereIt
                 SCOPED_TRACE(nameOf(p));
                 QWidget* w = windowOf(stage, p);
                 setShown(stage, p, true);
+                // Where it stands once the placing is over: two looks a moment apart agree.
                 std::optional<QRect> before;
-                ASSERT_TRUE(waitFor([&] { return w->windowHandle()->isExposed() && (before = serverFrameOf(xid(w))); }, kPatience));
-                settle();
-                before = serverFrameOf(xid(w));
+                QRect client;
+                ASSERT_TRUE(waitFor([&] {
+                    const std::optional<QRect> now = serverFrameOf(xid(w));
+                    const bool same = w->windowHandle()->isExposed() && now && now == before && w->geometry() == client;
+                    before = now;
+                    client = w->geometry();
+                    return same;
+                }, kPatience)) << "never came to rest";
                 setShown(stage, p, false);
+                // The window manager is held only once it is done with the window, so that it
+                // holds no grab of the server the program would wait on.
+                ASSERT_TRUE(waitFor([&] { return !stacking().contains(xid(w)); }, kPatience)) << "still managed";
                 settle();
                 stage.desktop.pauseWindowManager();
+                auto resume = qScopeGuard([&] { stage.desktop.resumeWindowManager(); });
                 // From the menu bar: the pointer's road waits for the window manager.
                 ASSERT_TRUE(stage.menu(command));
                 ASSERT_TRUE(waitFor([&] { return w->isVisible(); }, kPatience)) << "not opened";
-                // The program's placing goes on meanwhile; the window manager's answers do not.
+                // Placed before the window manager took it: where it stood, for the frame it had.
                 waitFor([] { return false; }, 500);
+                EXPECT_TRUE(w->geometry() == client) << "placed before it was framed at " << qPrintable(rectText(w->geometry()))
+                                                     << ", not at " << qPrintable(rectText(client));
+                resume.dismiss();
                 stage.desktop.resumeWindowManager();
                 std::optional<QRect> after;
                 EXPECT_TRUE(waitFor([&] {
