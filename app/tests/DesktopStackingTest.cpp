@@ -1315,17 +1315,17 @@ TEST(DesktopStacking, APaletteOpenedAgainWhileTheWindowManagerIsBusyComesWhereIt
                 // holds no grab of the server the program would wait on.
                 ASSERT_TRUE(waitFor([&] { return !stacking().contains(xid(w)); }, kPatience)) << "still managed";
                 settle();
-                stage.desktop.pauseWindowManager();
-                auto resume = qScopeGuard([&] { stage.desktop.resumeWindowManager(); });
-                // From the menu bar: the pointer's road waits for the window manager.
-                ASSERT_TRUE(stage.menu(command));
-                ASSERT_TRUE(waitFor([&] { return w->isVisible(); }, kPatience)) << "not opened";
-                // Placed before the window manager took it: where it stood, for the frame it had.
-                waitFor([] { return false; }, 500);
-                EXPECT_TRUE(w->geometry() == client) << "placed before it was framed at " << qPrintable(rectText(w->geometry()))
-                                                     << ", not at " << qPrintable(rectText(client));
-                resume.dismiss();
-                stage.desktop.resumeWindowManager();
+                {
+                    stage.desktop.pauseWindowManager();
+                    const auto resume = qScopeGuard([&] { stage.desktop.resumeWindowManager(); });
+                    // From the menu bar: the pointer's road waits for the window manager.
+                    ASSERT_TRUE(stage.menu(command));
+                    ASSERT_TRUE(waitFor([&] { return w->isVisible(); }, kPatience)) << "not opened";
+                    // Placed before the window manager took it: where it stood, for the frame it had.
+                    waitFor([] { return false; }, 500);
+                    EXPECT_TRUE(w->geometry() == client) << "placed before it was framed at " << qPrintable(rectText(w->geometry()))
+                                                         << ", not at " << qPrintable(rectText(client));
+                }
                 std::optional<QRect> after;
                 EXPECT_TRUE(waitFor([&] {
                     after = serverFrameOf(xid(w));

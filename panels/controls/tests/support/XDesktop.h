@@ -73,6 +73,15 @@ inline int& desktopsStarted()
     return started;
 }
 
+// Ends a program the test started: asked to stop, killed when it does not.
+inline void stopProcess(QProcess& process)
+{
+    process.terminate();
+    if (!process.waitForFinished(3000))
+        process.kill();
+    process.waitForFinished(1000);
+}
+
 // The X server and the window manager of one test run.
 class Desktop {
 public:
@@ -80,12 +89,8 @@ public:
     {
         resumeWindowManager();
         for (QProcess* p : {&m_wm, &m_server})
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(3000))
-                    p->kill();
-                p->waitForFinished(1000);
-            }
+            if (p->state() != QProcess::NotRunning)
+                stopProcess(*p);
     }
 
     // Empty when it works; otherwise why not. Sets DISPLAY for the process.
@@ -504,15 +509,6 @@ private:
     QStringList m_seen;
     bool m_queued = false;
 };
-
-// Ends a program the test started: asked to stop, killed when it does not.
-inline void stopProcess(QProcess& process)
-{
-    process.terminate();
-    if (!process.waitForFinished(3000))
-        process.kill();
-    process.waitForFinished(1000);
-}
 
 // Another program's window (a plain X client) with the title, place and text given, started
 // and ended by its process id.
